@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs everything the project needs to build, run and test, from Debian's
+# packages only. Safe to run again; run as root on Debian 12.
+set -euo pipefail
+
+packages=(
+  # toolchain and tests
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  libgtest-dev libgmock-dev
+  # logic and Linux backends
+  libcurl4-openssl-dev
+  # reference web service and its data
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev wordnet-base python3-jieba nodejs npm
+  # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
+  xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
+  # benchmarks
+  wrk
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

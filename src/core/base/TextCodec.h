@@ -1,0 +1,26 @@
+#pragma once
+// Text in the ANSI code page of the program's users, code page 936 (GBK). The
+// program keeps UTF-8 inside and converts at the boundaries that carry that code
+// page: HTTP text bodies, the history file and the branding file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lexora {
+
+class AnsiCodec {
+public:
+    virtual ~AnsiCodec() = default;
+
+    // One character of the code page: a lead byte (0x80 and above) with its trail
+    // byte. A pair the code page does not map becomes "?", as the system does.
+    virtual std::string DecodePair(std::uint8_t lead, std::uint8_t trail) const = 0;
+    // A whole byte string; bytes the code page cannot map become "?".
+    virtual std::string Decode(std::string_view ansi) const = 0;
+    // UTF-8 to the code page; characters it has no code for become "?".
+    virtual std::string Encode(std::string_view utf8) const = 0;
+};
+
+}  // namespace lexora

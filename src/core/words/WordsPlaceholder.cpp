@@ -1,0 +1,1 @@
+// Replaced by the word look-up, history and replay logic.
