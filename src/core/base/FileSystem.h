@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file access for the program's own small files (history, branding file).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lexora {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The file's bytes; nullopt when it is missing, not a regular file or unreadable.
+    virtual std::optional<std::string> ReadFile(const std::string& path) const = 0;
+    virtual bool IsRegularFile(const std::string& path) const = 0;
+    // Replaces the file in one step: readers see the old bytes or the new ones,
+    // never a mix, and a crash or full disk leaves the old file as it was.
+    // False when the new bytes could not be stored.
+    virtual bool WriteFileAtomically(const std::string& path, std::string_view bytes) = 0;
+};
+
+}  // namespace lexora
