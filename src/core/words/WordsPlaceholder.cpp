@@ -1,1 +1,0 @@
-// Replaced by the word look-up, history and replay logic.
