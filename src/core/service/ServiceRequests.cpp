@@ -1,0 +1,21 @@
+#include "service/ServiceRequests.h"
+
+namespace lexora {
+
+void SendUsageReport(const TextFetcher& fetcher, const ServiceCatalogue& catalogue, ReportEvent event,
+                     std::string_view identity, std::string_view version)
+{
+    fetcher.HttpGetText(catalogue.ReportUrl(event, identity, version));
+}
+
+VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
+                                   std::string_view runningVersion)
+{
+    const std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl());
+    if (published.empty()) {
+        return VersionCheckResult::NoInformation;
+    }
+    return published == runningVersion ? VersionCheckResult::UpToDate : VersionCheckResult::DifferentVersion;
+}
+
+}  // namespace lexora

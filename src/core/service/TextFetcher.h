@@ -1,0 +1,67 @@
+#pragma once
+// HttpGetText: the one way both programs fetch a text resource from the service.
+// Every failure becomes empty text; nothing is thrown to the caller.
+
+#include "base/Clock.h"
+#include "base/MessageBox.h"
+#include "base/TextCodec.h"
+#include "service/HttpTransport.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lexora {
+
+// The two programs fetch the same way except for these two points.
+struct TextFetchOptions {
+    bool appendRandomSuffix = true;           // "?&" and RandomBetween(1, 10000) after the URL
+    std::string timeOutTitle = "LexoraOnline";  // title of the "TimeOut!" message box
+
+    static TextFetchOptions MainProgram() { return {true, "LexoraOnline"}; }
+    static TextFetchOptions Updater() { return {false, "LexoraUpdate"}; }
+};
+
+// Decoding a body stops once more than this many whole seconds have passed since
+// its start mark (the time of day when decoding began, rounded to whole seconds).
+inline constexpr int kDecodingLimitSeconds = 5;
+
+class TextFetcher {
+public:
+    TextFetcher(HttpTransport& transport, const AnsiCodec& codec, const Clock& clock, MessageBoxPort& messageBox,
+                TextFetchOptions options = TextFetchOptions::MainProgram());
+    ~TextFetcher();
+    TextFetcher(const TextFetcher&) = delete;
+    TextFetcher& operator=(const TextFetcher&) = delete;
+
+    // GET of `url` (plus the random suffix when configured); the body decoded by
+    // WaitForResponse. Empty text on any failure.
+    std::string HttpGetText(const std::string& url) const;
+
+    // The body as text: a byte below 0x80 is that ASCII character, a byte of 0x80 or
+    // above is a lead byte read with the next byte as one code page 936 character.
+    // Empty text when the body ends in a lead byte without its trail byte. When the
+    // decoding limit is passed, shows "TimeOut!" once and returns the text so far.
+    std::string WaitForResponse(std::string_view body) const;
+
+    const TextFetchOptions& Options() const { return options_; }
+
+private:
+    class PairCache;
+
+    HttpTransport& transport_;
+    const AnsiCodec& codec_;
+    const Clock& clock_;
+    MessageBoxPort& messageBox_;
+    TextFetchOptions options_;
+    std::unique_ptr<PairCache> pairCache_;
+};
+
+// A whole number from `lower` to `upper` inclusive: floor((upper - lower + 1) * r + lower)
+// with r in [0, 1) from a generator seeded from the system's entropy source.
+int RandomBetween(int lower, int upper);
+
+// The same formula for a given r in [0, 1); the result never leaves [lower, upper].
+int ScaleToRange(int lower, int upper, double r);
+
+}  // namespace lexora

@@ -1,0 +1,70 @@
+#include "linux/CurlHttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace lexora {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+struct BodySink {
+    std::string body;
+    std::size_t limit;
+};
+
+std::size_t AppendToBody(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto* sink = static_cast<BodySink*>(context);
+    const std::size_t bytes = size * count;
+    if (bytes > sink->limit - sink->body.size()) {
+        return 0;  // makes libcurl stop with a write error
+    }
+    sink->body.append(data, bytes);
+    return bytes;
+}
+
+void InitialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+CurlHttpTransport::CurlHttpTransport(HttpLimits limits) : limits_(limits) { InitialiseCurlOnce(); }
+
+std::optional<std::string> CurlHttpTransport::Get(const std::string& url)
+{
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    if (!handle) {
+        return std::nullopt;
+    }
+    CURL* curl = handle.get();
+    BodySink sink{{}, limits_.maxBodyBytes};
+
+    bool configured = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    configured = configured && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    configured = configured && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    if (!configured) {
+        return std::nullopt;  // malformed URL or a scheme other than http and https
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: safe on any thread
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    if (curl_easy_perform(curl) != CURLE_OK) {
+        return std::nullopt;
+    }
+    return std::move(sink.body);
+}
+
+}  // namespace lexora
