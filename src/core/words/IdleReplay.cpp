@@ -18,7 +18,8 @@ IdleReplay::IdleReplay(SearchHistory& history, WordButtons& buttons, SearchBox& 
       clock_(clock),
       searchWord_(std::move(searchWord)),
       timMirr_(timers.CreateTimer(kIdleMonitorInterval, TimerMode::Periodic, [this] { MonitorTick(); })),
-      timAni_(timers.CreateTimer(kReplayStepInterval, TimerMode::SingleShot, [this] { StepTick(); }))
+      timAni_(timers.CreateTimer(kReplayStepInterval, TimerMode::SingleShot, [this] { StepTick(); })),
+      lastActivity_(clock.Now())  // a monitor tick before the load step's stamp measures from here
 {
 }
 

@@ -1,0 +1,150 @@
+#include "WordsRig.h"
+
+#include <gtest/gtest.h>
+
+namespace lexora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SearchWordTest, SendsTheBoxTextAsTypedAndSelectsAllOfIt)
+{
+    struct Case {
+        std::string typed;
+        std::size_t selectedUnits;  // the box counts UTF-16 units
+    };
+    const Case cases[] = {
+        {"apple", 5}, {"Apple", 5}, {"a&b", 3}, {"ice cream", 9}, {"", 0}, {" x ", 3}, {"苹果", 2}, {"😀s", 3},
+    };
+    for (const Case& c : cases) {
+        WordsRig rig(0);
+        rig.box.text = c.typed;
+        rig.words.SearchButtonClick();
+        ASSERT_EQ(rig.web.addresses.size(), 1u);
+        EXPECT_EQ(rig.web.addresses[0], "http://dict.test/cs/search.asp?w=" + c.typed + "&hs=HASH1234&v=0.9.916");
+        EXPECT_EQ(rig.box.selectionStart, 0u);
+        EXPECT_EQ(rig.box.selectionLength, c.selectedUnits) << c.typed;
+    }
+}
+
+TEST(SearchBoxTest, EnterSearchesOtherKeysDoNotAndFocusSelectsTheText)
+{
+    WordsRig rig(0);
+    rig.Type("pear");
+    EXPECT_TRUE(rig.web.addresses.empty());
+    rig.PressEnter();
+    EXPECT_EQ(rig.web.addresses, (std::vector<std::string>{SearchAddress("pear")}));
+
+    rig.box.selectionLength = 0;
+    rig.words.SearchBoxGotFocus();
+    EXPECT_EQ(rig.box.selectionLength, 4u);
+}
+
+TEST(SearchBoxTest, PointerOverTheBoxFocusesItOnlyWhileTheWindowIsInFront)
+{
+    for (const bool inFront : {false, true}) {
+        WordsRig rig(0);
+        rig.box.text = "pear";
+        rig.foreground.inFront = inFront;
+        rig.words.SearchBoxMouseMove();
+        EXPECT_EQ(rig.box.focusRequests, inFront ? 1 : 0);
+        EXPECT_EQ(rig.box.selectionLength, inFront ? 4u : 0u);
+    }
+}
+
+// What a completed document does to the box and the history, from a box holding
+// "typed" and an empty history.
+TEST(DocumentCompleteTest, JudgesTheResultPage)
+{
+    const std::string prefix = "http://dict.test/cs/search.asp?w=";
+    struct Case {
+        const char* name;
+        std::string address;
+        std::optional<std::string> html;
+        std::string box;                   // afterwards
+        std::optional<std::string> recorded;  // the one history entry, if any
+        bool emptyAudio = false;
+    };
+    const Case cases[] = {
+        {"entry", SearchAddress("apple"), EntryPage(), "apple", "apple"},
+        {"capitals kept", SearchAddress("Apple"), EntryPage(), "Apple", "Apple"},
+        {"word ends at the first &", prefix + "a&b&hs=HASH1234&v=0.9.916", EntryPage(), "a", "a"},
+        {"escaped space shown, not recorded", SearchAddress("ice%20cream"), EntryPage(), "ice%20cream", std::nullopt},
+        {"empty word", SearchAddress(""), EntryPage(), "", ""},
+        {"reached by a link, no &", prefix + "dog", EntryPage(), "dog", "dog"},
+        {"upper-case marker", SearchAddress("pear"), "<DIV CLASS=CONTENT>pear</DIV>", "pear", "pear"},
+        {"quoted marker", SearchAddress("pear"), "<div class=\"content\">pear</div>", "typed", std::nullopt},
+        {"not found", SearchAddress("qwzx"), EntryPage() + "没有找到相关的词", "typed", std::nullopt},
+        {"prefix in another case", "HTTP://DICT.TEST/cs/search.asp?w=pear&hs=1", EntryPage(), "typed", std::nullopt},
+        {"main page", "http://dict.test/cs/main.asp", EntryPage(), "typed", std::nullopt},
+        {"no readable body", SearchAddress("pear"), std::nullopt, "typed", std::nullopt},
+        {"empty body", SearchAddress("pear"), "", "typed", std::nullopt},
+        {"empty audio heading", SearchAddress("pear"), EntryPage(true), "pear", "pear", true},
+        {"empty audio heading in capitals", SearchAddress("pear"), EntryPage() + "<H4 ID=AudioPlayer></H4>", "pear",
+         "pear", true},
+        {"audio heading with content", SearchAddress("pear"), EntryPage() + "<h4 id=audioplayer>x</h4>", "pear",
+         "pear", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordsRig rig(0);
+        rig.box.text = "typed";
+        rig.words.DocumentComplete(c.address, c.html);
+        EXPECT_EQ(rig.box.text, c.box);
+        if (c.recorded) {
+            ASSERT_EQ(rig.history.Count(), 1);
+            EXPECT_EQ(rig.history.DisplayWord(0), *c.recorded);
+            EXPECT_EQ(rig.history.WordList()[0].EmptyAudioPlayer, c.emptyAudio ? kFileTrue : kFileFalse);
+            EXPECT_EQ(rig.files.files.size(), 1u);  // saved
+        } else {
+            EXPECT_EQ(rig.history.Count(), 0);
+            EXPECT_TRUE(rig.files.files.empty());
+        }
+    }
+}
+
+TEST(DocumentCompleteTest, EnablesPreviousOnlyForAListThatHadEntriesAndNextAlways)
+{
+    WordsRig rig(0);
+    rig.LoadWindow();
+    EXPECT_FALSE(rig.Enabled(WordButton::Previous));
+    EXPECT_FALSE(rig.Enabled(WordButton::Next));
+
+    rig.words.DocumentComplete(SearchAddress("ice%20cream"), EntryPage());  // shown, not recorded
+    EXPECT_FALSE(rig.Enabled(WordButton::Previous));
+    EXPECT_TRUE(rig.Enabled(WordButton::Next));
+
+    rig.words.DocumentComplete(SearchAddress("apple"), EntryPage());  // the first word ever
+    EXPECT_FALSE(rig.Enabled(WordButton::Previous));
+    EXPECT_EQ(rig.history.WordCursor(), 0);
+
+    rig.words.DocumentComplete(SearchAddress("pear"), EntryPage());
+    EXPECT_TRUE(rig.Enabled(WordButton::Previous));
+    EXPECT_EQ(rig.history.WordCursor(), 1);
+    EXPECT_EQ(rig.buttonView.shown[WordButton::Previous], ButtonImage::Normal);
+    EXPECT_EQ(rig.buttonView.shown[WordButton::Next], ButtonImage::Normal);
+}
+
+TEST(WordButtonsTest, ADisabledButtonIgnoresThePointerAndEnablingShowsTheNormalImage)
+{
+    FakeButtonView view;
+    WordButtons buttons(view);
+    buttons.ShowHover(WordButton::Next);
+    EXPECT_EQ(view.shown[WordButton::Next], ButtonImage::Hover);
+    EXPECT_TRUE(buttons.IsEnabled(WordButton::Next));
+
+    buttons.Disable(WordButton::Next);
+    buttons.ShowHover(WordButton::Next);
+    buttons.ShowNormal(WordButton::Next);
+    EXPECT_EQ(view.shown[WordButton::Next], ButtonImage::Disabled);
+    EXPECT_FALSE(buttons.IsEnabled(WordButton::Next));
+
+    buttons.Enable(WordButton::Next);
+    buttons.ShowHover(WordButton::Next);
+    buttons.Enable(WordButton::Next);
+    EXPECT_EQ(view.shown[WordButton::Next], ButtonImage::Normal);
+    EXPECT_EQ(buttons.Image(WordButton::Previous), ButtonImage::Normal);  // untouched
+}
+
+}  // namespace
+}  // namespace lexora::testing
