@@ -26,9 +26,14 @@ std::int32_t LittleEndianDword(const std::vector<std::uint8_t>& data)
     return static_cast<std::int32_t>(bits);
 }
 
-std::string TextWithoutTail(const std::vector<std::uint8_t>& data, std::size_t tail)
+// The text without its terminating NULs (at most `terminators` of them). Data that
+// another tool stored without a terminator loses no character.
+std::string TextWithoutTerminators(const std::vector<std::uint8_t>& data, std::size_t terminators)
 {
-    const std::size_t length = data.size() > tail ? data.size() - tail : 0;
+    std::size_t length = data.size();
+    for (std::size_t i = 0; i < terminators && length > 0 && data[length - 1] == 0; ++i) {
+        --length;
+    }
     return std::string(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
@@ -84,15 +89,15 @@ RegistryValue clsRegistry::GetRegistryValue(RootKey root, const std::string& key
     }
     switch (static_cast<RegType>(query.type)) {
     case RegType::Sz:
-        return TextWithoutTail(query.data, 1);
+        return TextWithoutTerminators(query.data, 1);
     case RegType::ExpandSz:
-        return ExpandEnvironmentString(TextWithoutTail(query.data, 1));
+        return ExpandEnvironmentString(TextWithoutTerminators(query.data, 1));
     case RegType::Dword:
         return LittleEndianDword(query.data);
     case RegType::DwordBigEndian:
         return ReverseByteOrder(LittleEndianDword(query.data));
     case RegType::MultiSz:
-        return TextWithoutTail(query.data, 2);
+        return TextWithoutTerminators(query.data, 2);
     default:
         return defaultValue;
     }

@@ -1,0 +1,34 @@
+#pragma once
+// How a program on Linux opens its settings:
+//
+//   const EnvironmentLookup environment = ProcessEnvironment();
+//   std::unique_ptr<RegistryBackend> backend = OpenSettingsBackend(SettingsLocationsFrom(environment));
+//   clsRegistry registry(*backend, environment);
+//   ProgramSettings settings(registry);
+//
+// The main program and the updater open the same stack; they share the files.
+
+#include "settings/Registry.h"
+#include "settings/RegistryBackend.h"
+
+#include <memory>
+#include <string>
+
+namespace lexora {
+
+struct SettingsLocations {
+    std::string settingsFolder;   // the hive files: $XDG_CONFIG_HOME/lexoradict
+    std::string autostartFolder;  // the autostart entry: $XDG_CONFIG_HOME/autostart
+};
+
+// $XDG_CONFIG_HOME when it is set to an absolute path, else $HOME/.config, else the
+// home folder of the user's account.
+SettingsLocations SettingsLocationsFrom(const EnvironmentLookup& environment);
+
+// The process's environment variables, for %NAME% expansion and the locations above.
+EnvironmentLookup ProcessEnvironment();
+
+// File hives in the settings folder, with the Run value projected to the autostart folder.
+std::unique_ptr<RegistryBackend> OpenSettingsBackend(const SettingsLocations& locations);
+
+}  // namespace lexora
