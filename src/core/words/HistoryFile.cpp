@@ -34,9 +34,9 @@ WordRecord ParseRecord(const char* bytes)
 {
     WordRecord record;
     std::memcpy(record.Word.data(), bytes, kWordFieldSize);
-    record.LookupCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes + kCountOffset, 4)));
+    record.LookupCount = static_cast<std::int32_t>(ReadLittleEndian(bytes + kCountOffset, 4));
     record.LastLookup = std::bit_cast<double>(ReadLittleEndian(bytes + kDateOffset, 8));
-    record.EmptyAudioPlayer = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadLittleEndian(bytes + kFlagOffset, 2)));
+    record.EmptyAudioPlayer = static_cast<std::int16_t>(ReadLittleEndian(bytes + kFlagOffset, 2));
     return record;
 }
 

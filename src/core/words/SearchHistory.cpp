@@ -22,7 +22,10 @@ double OleDateToTheSecond(LocalTimestamp now)
 
 SearchHistory::SearchHistory(FileSystem& files, const AnsiCodec& codec, const Clock& clock,
                              std::string programFolder)
-    : files_(files), codec_(codec), clock_(clock), filePath_(std::move(programFolder) + "/" + std::string(kHistoryFileName))
+    : files_(files),
+      codec_(codec),
+      clock_(clock),
+      filePath_(std::move(programFolder) + "/" + std::string(kHistoryFileName))
 {
 }
 
