@@ -71,11 +71,11 @@ SendCmdInParams BuildSendCmdInParams(std::uint8_t drive)
     SendCmdInParams params{};
     params[0] = 0x00;  // cBufferSize = 512, little-endian
     params[1] = 0x02;
-    params[5] = 1;                                  // bSectorCountReg
-    params[6] = 1;                                  // bSectorNumberReg
-    params[9] = drive % 2 == 0 ? 0xA0 : 0xB0;       // bDriveHeadReg: master or slave
-    params[10] = 0xEC;                              // bCommandReg: IDENTIFY DEVICE
-    params[12] = drive;                             // bDriveNumber
+    params[5] = 1;                             // bSectorCountReg
+    params[6] = 1;                             // bSectorNumberReg
+    params[9] = drive % 2 == 0 ? 0xA0 : 0xB0;  // bDriveHeadReg: master or slave
+    params[10] = 0xEC;                         // bCommandReg: IDENTIFY DEVICE
+    params[12] = drive;                        // bDriveNumber
     return params;
 }
 

@@ -189,6 +189,8 @@ TEST_F(TextFetchTest, ReportsArriveAsBuilt)
         {ReportEvent::Start, "WD-WCAV12345678", "1.0.25", "/cs/sendinfo.asp?a=start&hs=WD-WCAV12345678&v=1.0.25"},
         {ReportEvent::Quit, "", "1.0.25", "/cs/sendinfo.asp?a=quit&hs=&v=1.0.25"},
         {ReportEvent::FirstRun, "S3Z9NB0K", "0.9.916", "/cs/sendinfo.asp?a=fistrun&hs=S3Z9NB0K&v=0.9.916"},
+        // A blank cannot stand in a request line: it alone goes out encoded.
+        {ReportEvent::Start, "WD WC&%41", "1.0.25", "/cs/sendinfo.asp?a=start&hs=WD%20WC&%41&v=1.0.25"},
     };
     for (const auto& c : cases) {
         SendUsageReport(fetcher, catalogue, c.event, c.identity, c.version);
