@@ -1,0 +1,122 @@
+// lexora-server: the reference web service of Lexora桌面版. See server/README.md.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/ServerOptions.h"
+#include "http/LexoraServer.h"
+#include "http/ServiceRouter.h"
+#include "index/DictionaryIndex.h"
+#include "release/ReleaseFolder.h"
+#include "release/ReleaseSigner.h"
+#include "reports/ReportStore.h"
+
+#ifndef LEXORA_PUBLISHED_VERSION
+#error "LEXORA_PUBLISHED_VERSION must be defined by the build"
+#endif
+
+using namespace lexora;
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "lexora-server: %s\n", message.c_str());
+    return 1;
+}
+
+int RunSigningCommand(const ServerOptions& options)
+{
+    const std::string program = options.releaseFolder + "/" + kProgramFileName;
+    const std::string signature = options.releaseFolder + "/" + kSignatureFileName;
+    std::string error;
+    switch (options.command) {
+    case ServerOptions::Command::CreateKeys:
+        if (!CreateSigningKeys(options.secretKey, options.publicKey, error)) return Fail(error);
+        std::printf("secret key: %s (keep it private)\npublic key: %s\n", options.secretKey.c_str(),
+                    options.publicKey.c_str());
+        return 0;
+    case ServerOptions::Command::Sign:
+        if (!SignFile(options.secretKey, program, signature, error)) return Fail(error);
+        std::printf("signed %s → %s\n", program.c_str(), signature.c_str());
+        return 0;
+    default:
+        if (!VerifyFile(options.publicKey, program, signature, error)) return Fail(error);
+        std::printf("signature of %s is valid\n", program.c_str());
+        return 0;
+    }
+}
+
+int Serve(const ServerOptions& options)
+{
+    // SIGINT and SIGTERM are taken by one thread that stops the server cleanly.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    const auto started = std::chrono::steady_clock::now();
+    std::string error;
+    const std::optional<DictionaryIndex> dictionary = DictionaryIndex::Load(options.dataFolder + "/lexora-dict.idx", error);
+    if (!dictionary) {
+        return Fail(error + " (build it with: cmake --build <build dir> --target lexora_server_data)");
+    }
+    const auto loaded = std::chrono::steady_clock::now();
+    const std::unique_ptr<ReportStore> reports = ReportStore::Open(options.databasePath, error);
+    if (!reports) {
+        return Fail(error);
+    }
+    const ReleaseFolder release(options.releaseFolder, LEXORA_PUBLISHED_VERSION);
+    LexoraServer server(options.threads);
+    ServerOptions bound = options;
+    bound.port = server.Bind(options.address, options.port);
+    if (bound.port < 0) {
+        return Fail("cannot listen on " + options.address + " port " + std::to_string(options.port));
+    }
+    const ServiceRouter router(*dictionary, *reports, release, bound.BaseUrl());
+    std::thread stopper([&server, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.Stop();
+    });
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(loaded - started).count();
+    std::printf("lexora-server: serving %s (%zu headwords loaded in %lld ms; release folder %s)\n",
+                bound.BaseUrl().c_str(), dictionary->EntryCount(), static_cast<long long>(milliseconds),
+                release.Folder().c_str());
+    std::fflush(stdout);
+    const bool served = server.Run(router);
+    pthread_kill(stopper.native_handle(), SIGTERM);  // ends the stopper if the server stopped on its own
+    stopper.join();
+    return served ? 0 : Fail("the server stopped with an error");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::error_code ignored;
+    const std::string programFolder = std::filesystem::canonical("/proc/self/exe", ignored).parent_path().string();
+    std::string error;
+    const std::optional<ServerOptions> options =
+        ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), programFolder, error);
+    if (!options) {
+        std::fprintf(stderr, "lexora-server: %s\n\n%s", error.c_str(), kServerUsage);
+        return 2;
+    }
+    switch (options->command) {
+    case ServerOptions::Command::Help:
+        std::fputs(kServerUsage, stdout);
+        return 0;
+    case ServerOptions::Command::Serve:
+        return Serve(*options);
+    default:
+        return RunSigningCommand(*options);
+    }
+}

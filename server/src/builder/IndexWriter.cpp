@@ -1,0 +1,90 @@
+#include "builder/IndexWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace lexora::builder {
+namespace {
+
+template <typename Record>
+void WriteArray(std::ofstream& file, const std::vector<Record>& records)
+{
+    file.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(Record)));
+}
+
+}  // namespace
+
+index::TextRef IndexWriter::AddText(std::string_view text)
+{
+    if (blob_.size() + text.size() > UINT32_MAX) {
+        throw std::runtime_error("dictionary index too large");
+    }
+    const index::TextRef ref{static_cast<uint32_t>(blob_.size()), static_cast<uint32_t>(text.size())};
+    blob_.append(text);
+    return ref;
+}
+
+uint32_t IndexWriter::AddSynset(char partOfSpeech, std::string_view words, std::string_view gloss)
+{
+    synsets_.push_back({AddText(words), AddText(gloss), static_cast<uint32_t>(partOfSpeech)});
+    return static_cast<uint32_t>(synsets_.size() - 1);
+}
+
+void IndexWriter::AddEntry(std::string_view headword, const std::vector<std::string>& equivalents,
+                           const std::vector<uint32_t>& synsets)
+{
+    std::string joined;
+    for (const std::string& equivalent : equivalents) {
+        joined += (joined.empty() ? "" : "\t") + equivalent;
+    }
+    entries_.push_back({AddText(headword), AddText(joined), static_cast<uint32_t>(senseRefs_.size()),
+                        static_cast<uint32_t>(synsets.size())});
+    senseRefs_.insert(senseRefs_.end(), synsets.begin(), synsets.end());
+}
+
+void IndexWriter::AddIrregularForm(std::string_view inflected, char partOfSpeech, std::string_view base)
+{
+    exceptions_.push_back({AddText(inflected), AddText(base), static_cast<uint32_t>(partOfSpeech)});
+}
+
+void IndexWriter::Write(const std::string& path)
+{
+    const auto text = [this](index::TextRef ref) { return std::string_view(blob_).substr(ref.offset, ref.length); };
+    std::stable_sort(exceptions_.begin(), exceptions_.end(),
+        [&](const auto& a, const auto& b) { return text(a.inflected) < text(b.inflected); });
+    const bool sorted = std::is_sorted(entries_.begin(), entries_.end(),
+        [&](const auto& a, const auto& b) { return text(a.headword) < text(b.headword); });
+    if (!sorted) {
+        throw std::logic_error("headwords were not added in order");
+    }
+    index::IndexHeader header{};
+    std::memcpy(header.magic, index::kMagic, sizeof header.magic);
+    header.entryCount = static_cast<uint32_t>(entries_.size());
+    header.synsetCount = static_cast<uint32_t>(synsets_.size());
+    header.senseRefCount = static_cast<uint32_t>(senseRefs_.size());
+    header.exceptionCount = static_cast<uint32_t>(exceptions_.size());
+    header.blobSize = static_cast<uint32_t>(blob_.size());
+    header.notice = notice_;
+
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(&header), sizeof header);
+        WriteArray(file, entries_);
+        WriteArray(file, synsets_);
+        WriteArray(file, senseRefs_);
+        WriteArray(file, exceptions_);
+        file.write(blob_.data(), static_cast<std::streamsize>(blob_.size()));
+        if (!file.flush()) {
+            throw std::runtime_error("cannot write " + temporary);
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        throw std::runtime_error("cannot rename " + temporary + " to " + path);
+    }
+}
+
+}  // namespace lexora::builder

@@ -1,0 +1,35 @@
+#pragma once
+// Collects headwords, synsets and irregular forms and writes them as one index file.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/IndexFormat.h"
+
+namespace lexora::builder {
+
+class IndexWriter {
+public:
+    uint32_t AddSynset(char partOfSpeech, std::string_view words, std::string_view gloss);
+    // Headwords must be added in byte order.
+    void AddEntry(std::string_view headword, const std::vector<std::string>& equivalents,
+                  const std::vector<uint32_t>& synsets);
+    void AddIrregularForm(std::string_view inflected, char partOfSpeech, std::string_view base);
+    void SetNotice(std::string_view notice) { notice_ = AddText(notice); }
+
+    // Writes beside `path` first and renames, so that a running server never sees half a file.
+    void Write(const std::string& path);
+
+private:
+    index::TextRef AddText(std::string_view text);
+
+    std::vector<index::EntryRecord> entries_;
+    std::vector<index::SynsetRecord> synsets_;
+    std::vector<uint32_t> senseRefs_;
+    std::vector<index::ExceptionRecord> exceptions_;
+    std::string blob_;
+    index::TextRef notice_;
+};
+
+}  // namespace lexora::builder

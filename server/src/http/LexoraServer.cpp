@@ -1,0 +1,59 @@
+#include "http/LexoraServer.h"
+
+#include "http/ServiceRouter.h"
+#include "http/TolerantServer.h"
+
+namespace lexora {
+
+LexoraServer::LexoraServer(size_t workerThreads) : server_(std::make_unique<TolerantServer>())
+{
+    // Debian's cpp-httplib is compiled with its defaults: Nagle's algorithm and
+    // delayed ACKs stall every small reply by ~40 ms, and 8 workers starve while
+    // keep-alive clients (every desktop program probes each 3 s) hold them.
+    server_->set_tcp_nodelay(true);
+    server_->new_task_queue = [workerThreads] { return new httplib::ThreadPool(workerThreads); };
+    server_->set_keep_alive_max_count(100000);
+    server_->set_keep_alive_timeout(10);
+    server_->set_read_timeout(10);
+    server_->set_payload_max_length(64 * 1024);
+}
+
+LexoraServer::~LexoraServer() = default;
+
+int LexoraServer::Bind(const std::string& address, int port)
+{
+    if (port == 0) {
+        return server_->bind_to_any_port(address);
+    }
+    return server_->bind_to_port(address, port) ? port : -1;
+}
+
+bool LexoraServer::Run(const ServiceRouter& router)
+{
+    const auto serve = [&router](const httplib::Request& request, httplib::Response& response) {
+        Reply reply = router.Handle(request.target, request.remote_addr);
+        response.status = reply.status;
+        response.body = std::move(reply.body);
+        response.set_header("Content-Type", reply.contentType);
+    };
+    const auto refuse = [](const httplib::Request&, httplib::Response& response) {
+        response.status = 405;
+        response.set_header("Allow", "GET, HEAD");
+        response.set_content("method not allowed", "text/plain");
+    };
+    server_->Get(".*", serve);
+    server_->Post(".*", refuse);
+    server_->Put(".*", refuse);
+    server_->Delete(".*", refuse);
+    server_->Patch(".*", refuse);
+    server_->Options(".*", refuse);
+    server_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        response.status = 500;
+        response.set_content("internal error", "text/plain");
+    });
+    return server_->listen_after_bind();
+}
+
+void LexoraServer::Stop() { server_->stop(); }
+
+}  // namespace lexora

@@ -1,0 +1,31 @@
+#pragma once
+// The HTTP side: cpp-httplib tuned for many small keep-alive requests, handing
+// every request to the ServiceRouter.
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace lexora {
+
+class ServiceRouter;
+
+class LexoraServer {
+public:
+    explicit LexoraServer(size_t workerThreads);
+    ~LexoraServer();
+
+    // Binds to `port`, or to a free port when it is 0; returns the port, or -1.
+    int Bind(const std::string& address, int port);
+    // Serves with `router` until Stop(); returns false if the server could not run.
+    bool Run(const ServiceRouter& router);
+    void Stop();
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+};
+
+}  // namespace lexora

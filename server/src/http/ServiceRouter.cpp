@@ -1,0 +1,132 @@
+#include "http/ServiceRouter.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "http/QueryText.h"
+#include "pages/AdvertText.h"
+
+namespace lexora {
+namespace {
+
+constexpr std::string_view kHtml = "text/html; charset=utf-8";
+constexpr size_t kMaxWordBytes = 100;
+
+bool IsPrintable(std::string_view text, size_t maxBytes)
+{
+    return text.size() <= maxBytes && std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+bool IsEventName(std::string_view text)
+{
+    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+}  // namespace
+
+ServiceRouter::ServiceRouter(const DictionaryIndex& dictionary, ReportStore& reports, const ReleaseFolder& release,
+                             std::string_view baseUrl)
+    : lookup_(dictionary), reports_(reports), release_(release), pages_(dictionary.Notice()),
+      advertText_(AdvertTextBody(baseUrl))
+{
+}
+
+Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddress) const
+{
+    const std::optional<RequestTarget> request = ParseTarget(target);
+    if (!request) {
+        return Error(400, "请求地址格式不正确");
+    }
+    const std::string& path = request->path;
+    if (path == "/") {
+        return {200, std::string(kHtml), pages_.HomePage()};
+    }
+    if (path == "/cs/search.asp") {
+        return Search(request->Parameter("w"));
+    }
+    if (path == "/cs/sendinfo.asp") {
+        return RecordReport(request->Parameter("a"), request->Parameter("hs"), request->Parameter("v"), clientAddress);
+    }
+    if (path == "/cs/main.asp") {
+        return {200, std::string(kHtml), pages_.MainPage()};
+    }
+    if (path == "/cs/ad.asp") {
+        return {200, std::string(kHtml), pages_.AdvertPage()};
+    }
+    if (path == "/cs/adtxt.txt") {
+        return {200, "text/plain; charset=GBK", advertText_};
+    }
+    if (path == "/cs/ver.txt") {
+        return VersionText();
+    }
+    if (path == "/down/lexoradict.exe") {
+        return ReleaseFile(ReleaseFolder::File::Program);
+    }
+    if (path == "/down/lexoradict.exe.sig") {
+        return ReleaseFile(ReleaseFolder::File::Signature);
+    }
+    return Error(404, "没有这个页面");
+}
+
+Reply ServiceRouter::Search(std::string_view word) const
+{
+    if (!IsPrintable(word, kMaxWordBytes)) {
+        return Error(400, "查询的单词太长或含有控制字符");
+    }
+    const std::optional<LookupResult> result = lookup_.Look(word);
+    return {200, std::string(kHtml), result ? pages_.ResultPage(*result) : pages_.NotFoundPage(word)};
+}
+
+Reply ServiceRouter::RecordReport(std::string_view event, std::string_view identity, std::string_view version,
+                                  std::string_view clientAddress) const
+{
+    if (!IsEventName(event) || !IsPrintable(identity, 128) || !IsPrintable(version, 32)) {
+        return Error(400, "报告格式不正确");
+    }
+    const UsageReport report{std::string(event), std::string(identity), std::string(version), UtcNow(),
+                             std::string(clientAddress)};
+    if (!reports_.Record(report)) {
+        return {503, "text/plain; charset=utf-8", "report not stored"};
+    }
+    return {200, "text/plain; charset=utf-8", "OK"};
+}
+
+Reply ServiceRouter::VersionText() const
+{
+    std::optional<std::string> version = release_.VersionText();
+    if (!version) {
+        // An empty answer means "no version information" to both programs.
+        return {503, "text/plain", ""};
+    }
+    return {200, "text/plain", std::move(*version)};
+}
+
+Reply ServiceRouter::ReleaseFile(ReleaseFolder::File file) const
+{
+    std::optional<std::string> content = release_.Read(file);
+    if (!content) {
+        return Error(404, "尚未发布");
+    }
+    return {200, "application/octet-stream", std::move(*content)};
+}
+
+Reply ServiceRouter::Error(int status, std::string_view message) const
+{
+    return {status, std::string(kHtml), pages_.ErrorPage(status, message)};
+}
+
+}  // namespace lexora

@@ -1,0 +1,44 @@
+#pragma once
+// Every address of the service, from the raw request target to the reply. Kept
+// apart from the HTTP server so that each answer is plain data.
+
+#include <string>
+#include <string_view>
+
+#include "index/WordLookup.h"
+#include "pages/PageRenderer.h"
+#include "release/ReleaseFolder.h"
+#include "reports/ReportStore.h"
+
+namespace lexora {
+
+struct Reply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
+class ServiceRouter {
+public:
+    // `baseUrl` is the address clients reach the service at, ending in "/".
+    ServiceRouter(const DictionaryIndex& dictionary, ReportStore& reports, const ReleaseFolder& release,
+                  std::string_view baseUrl);
+
+    Reply Handle(std::string_view target, std::string_view clientAddress) const;
+
+private:
+    Reply Search(std::string_view word) const;
+    Reply RecordReport(std::string_view event, std::string_view identity, std::string_view version,
+                       std::string_view clientAddress) const;
+    Reply VersionText() const;
+    Reply ReleaseFile(ReleaseFolder::File file) const;
+    Reply Error(int status, std::string_view message) const;
+
+    WordLookup lookup_;
+    ReportStore& reports_;
+    const ReleaseFolder& release_;
+    PageRenderer pages_;
+    std::string advertText_;
+};
+
+}  // namespace lexora

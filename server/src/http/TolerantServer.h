@@ -1,0 +1,19 @@
+#pragma once
+// cpp-httplib refuses a request whose target holds a second "?" (400 before any
+// handler runs), but the desktop program's text fetch appends "?&N" to addresses
+// that already have a query: cs/sendinfo.asp?a=start&hs=X&v=1.0.25?&4711. This
+// server reads each request line itself and sends every "?" after the first as
+// "%3F" — the same character in a query — before cpp-httplib parses the line.
+
+#include <httplib.h>
+
+namespace lexora {
+
+class TolerantServer : public httplib::Server {
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    // Waits until the next request arrives; false on timeout or server stop.
+    bool AwaitRequest(socket_t sock, const class RequestLineStream& stream) const;
+};
+
+}  // namespace lexora

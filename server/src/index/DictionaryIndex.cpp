@@ -1,0 +1,171 @@
+#include "index/DictionaryIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace lexora {
+namespace {
+
+template <typename Record>
+bool ReadArray(const std::string& bytes, size_t& position, uint32_t count, std::vector<Record>& out)
+{
+    const size_t size = size_t{count} * sizeof(Record);
+    if (position + size > bytes.size()) {
+        return false;
+    }
+    out.resize(count);
+    std::memcpy(out.data(), bytes.data() + position, size);
+    position += size;
+    return true;
+}
+
+char PartOfSpeechRank(uint32_t partOfSpeech)
+{
+    switch (partOfSpeech) {
+    case 'n': return 0;
+    case 'v': return 1;
+    case 'a': return 2;
+    default: return 3;
+    }
+}
+
+}  // namespace
+
+std::optional<DictionaryIndex> DictionaryIndex::Load(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    file.seekg(0, std::ios::end);
+    std::string bytes(static_cast<size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    index::IndexHeader header{};
+    if (bytes.size() < sizeof header) {
+        error = path + " is too short to be a dictionary index";
+        return std::nullopt;
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.magic, index::kMagic, sizeof header.magic) != 0) {
+        error = path + " is not a dictionary index of this version";
+        return std::nullopt;
+    }
+    DictionaryIndex dictionary;
+    size_t position = sizeof header;
+    const bool complete = ReadArray(bytes, position, header.entryCount, dictionary.entries_) &&
+                          ReadArray(bytes, position, header.synsetCount, dictionary.synsets_) &&
+                          ReadArray(bytes, position, header.senseRefCount, dictionary.senseRefs_) &&
+                          ReadArray(bytes, position, header.exceptionCount, dictionary.exceptions_) &&
+                          bytes.size() - position == header.blobSize;
+    if (!complete) {
+        error = path + " is truncated or damaged";
+        return std::nullopt;
+    }
+    bytes.erase(0, position);
+    dictionary.blob_ = std::move(bytes);
+    dictionary.notice_ = header.notice;
+    if (!dictionary.Check(error)) {
+        error = path + ": " + error;
+        return std::nullopt;
+    }
+    return dictionary;
+}
+
+// Every reference must stay inside the file, so that a damaged index is refused at
+// start instead of reading out of bounds while serving.
+bool DictionaryIndex::Check(std::string& error) const
+{
+    const auto inBlob = [this](index::TextRef ref) { return size_t{ref.offset} + ref.length <= blob_.size(); };
+    if (!inBlob(notice_)) {
+        error = "notice out of range";
+        return false;
+    }
+    for (const auto& entry : entries_) {
+        if (!inBlob(entry.headword) || !inBlob(entry.equivalents) ||
+            size_t{entry.firstSense} + entry.senseCount > senseRefs_.size()) {
+            error = "entry out of range";
+            return false;
+        }
+    }
+    for (const auto& synset : synsets_) {
+        if (!inBlob(synset.words) || !inBlob(synset.gloss)) {
+            error = "synset out of range";
+            return false;
+        }
+    }
+    for (uint32_t ref : senseRefs_) {
+        if (ref >= synsets_.size()) {
+            error = "sense out of range";
+            return false;
+        }
+    }
+    for (const auto& exception : exceptions_) {
+        if (!inBlob(exception.inflected) || !inBlob(exception.base)) {
+            error = "exception out of range";
+            return false;
+        }
+    }
+    return true;
+}
+
+const index::EntryRecord* DictionaryIndex::FindRecord(std::string_view headword) const
+{
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), headword,
+        [this](const index::EntryRecord& entry, std::string_view key) { return Text(entry.headword) < key; });
+    return found != entries_.end() && Text(found->headword) == headword ? &*found : nullptr;
+}
+
+std::optional<DictionaryEntry> DictionaryIndex::Find(std::string_view headword) const
+{
+    const index::EntryRecord* record = FindRecord(headword);
+    if (record == nullptr) {
+        return std::nullopt;
+    }
+    DictionaryEntry entry{Text(record->headword), {}, {}};
+    std::string_view equivalents = Text(record->equivalents);
+    while (!equivalents.empty()) {
+        const size_t tab = equivalents.find('\t');
+        entry.equivalents.push_back(equivalents.substr(0, tab));
+        equivalents = tab == std::string_view::npos ? std::string_view{} : equivalents.substr(tab + 1);
+    }
+    for (uint32_t i = 0; i < record->senseCount; ++i) {
+        const index::SynsetRecord& synset = synsets_[senseRefs_[record->firstSense + i]];
+        entry.senses.push_back({static_cast<char>(synset.partOfSpeech), Text(synset.words), Text(synset.gloss)});
+    }
+    return entry;
+}
+
+size_t DictionaryIndex::SenseCount(std::string_view headword, char partOfSpeech) const
+{
+    const index::EntryRecord* record = FindRecord(headword);
+    if (record == nullptr) {
+        return 0;
+    }
+    size_t count = 0;
+    for (uint32_t i = 0; i < record->senseCount; ++i) {
+        count += synsets_[senseRefs_[record->firstSense + i]].partOfSpeech == static_cast<uint32_t>(partOfSpeech);
+    }
+    return count;
+}
+
+std::vector<std::pair<char, std::string_view>> DictionaryIndex::BaseFormsOf(std::string_view inflected) const
+{
+    auto first = std::lower_bound(exceptions_.begin(), exceptions_.end(), inflected,
+        [this](const index::ExceptionRecord& record, std::string_view key) { return Text(record.inflected) < key; });
+    std::vector<std::pair<char, std::string_view>> bases;
+    for (; first != exceptions_.end() && Text(first->inflected) == inflected; ++first) {
+        bases.emplace_back(static_cast<char>(first->partOfSpeech), Text(first->base));
+    }
+    std::stable_sort(bases.begin(), bases.end(),
+        [](const auto& a, const auto& b) { return PartOfSpeechRank(a.first) < PartOfSpeechRank(b.first); });
+    return bases;
+}
+
+}  // namespace lexora

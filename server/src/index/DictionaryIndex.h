@@ -1,0 +1,55 @@
+#pragma once
+// Read-only view of the dictionary index file: headwords with their Chinese
+// equivalents and WordNet senses, and WordNet's list of irregular forms.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/IndexFormat.h"
+
+namespace lexora {
+
+struct Sense {
+    char partOfSpeech;       // 'n', 'v', 'a' or 'r'
+    std::string_view words;  // synonyms, ", "-joined
+    std::string_view gloss;  // definition, then examples in quotes
+};
+
+struct DictionaryEntry {
+    std::string_view headword;
+    std::vector<std::string_view> equivalents;  // best first
+    std::vector<Sense> senses;                  // WordNet order: nouns, verbs, adjectives, adverbs
+};
+
+class DictionaryIndex {
+public:
+    // Loads and checks the whole file; empty with a reason in `error` if it is unusable.
+    static std::optional<DictionaryIndex> Load(const std::string& path, std::string& error);
+
+    // `headword` must already be lower-case.
+    std::optional<DictionaryEntry> Find(std::string_view headword) const;
+    bool Contains(std::string_view headword) const { return FindRecord(headword) != nullptr; }
+    // Number of senses with the given part of speech; 0 for an unknown word.
+    size_t SenseCount(std::string_view headword, char partOfSpeech) const;
+    // Base forms WordNet lists for an irregular form, in part-of-speech order n, v, a, r.
+    std::vector<std::pair<char, std::string_view>> BaseFormsOf(std::string_view inflected) const;
+
+    std::string_view Notice() const { return Text(notice_); }
+    size_t EntryCount() const { return entries_.size(); }
+
+private:
+    std::string_view Text(index::TextRef ref) const { return std::string_view(blob_).substr(ref.offset, ref.length); }
+    const index::EntryRecord* FindRecord(std::string_view headword) const;
+    bool Check(std::string& error) const;
+
+    std::vector<index::EntryRecord> entries_;
+    std::vector<index::SynsetRecord> synsets_;
+    std::vector<uint32_t> senseRefs_;
+    std::vector<index::ExceptionRecord> exceptions_;
+    std::string blob_;
+    index::TextRef notice_;
+};
+
+}  // namespace lexora

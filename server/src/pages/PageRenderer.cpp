@@ -1,0 +1,161 @@
+#include "pages/PageRenderer.h"
+
+#include <array>
+
+namespace lexora {
+namespace {
+
+constexpr size_t kSensesPerPart = 8;  // the view is small; the rest is counted, not shown
+
+constexpr std::string_view kStyle =
+    "html,body{margin:0;padding:0;overflow-x:hidden}"
+    "body{font:13px/1.45 'Microsoft YaHei','Noto Sans CJK SC',SimSun,sans-serif;color:#222;background:#fff;"
+    "padding:4px 8px;overflow-wrap:anywhere;word-wrap:break-word}"
+    "h1{font-size:18px;margin:0 4px 2px 0;display:inline}h3{font-size:13px;margin:6px 0 2px;color:#06c}"
+    "h4{margin:0}ol{margin:0;padding-left:22px}li{margin:1px 0}p{margin:2px 0}a{color:#06c}"
+    ".zh{font-size:15px;color:#c30}.note,.syn,.ex,footer{color:#777;font-size:12px}.ex{font-style:italic}"
+    "footer{margin-top:6px;border-top:1px solid #eee;padding-top:2px}";
+
+constexpr std::string_view kFooter =
+    "<footer>英文释义：WordNet 3.0（普林斯顿大学）· 中文对应词：CC-CEDICT（CC BY-SA 4.0）</footer>";
+
+std::string Page(std::string_view title, std::string_view body)
+{
+    std::string page;
+    page.reserve(1024 + body.size());
+    page += "<!DOCTYPE html>\n<html lang=zh-CN><head><meta charset=utf-8>"
+            "<meta name=viewport content=\"width=device-width,initial-scale=1\"><title>";
+    page += title;
+    page += "</title><style>";
+    page += kStyle;
+    page += "</style></head><body>\n";
+    page += body;
+    page += "\n</body></html>\n";
+    return page;
+}
+
+std::string_view PartOfSpeechLabel(char partOfSpeech)
+{
+    switch (partOfSpeech) {
+    case 'n': return "n. 名词";
+    case 'v': return "v. 动词";
+    case 'a': return "adj. 形容词";
+    default: return "adv. 副词";
+    }
+}
+
+// A WordNet gloss is the definition, then examples in double quotes after "; ".
+void AppendGloss(std::string& html, std::string_view gloss)
+{
+    const size_t examples = gloss.find("; \"");
+    html += HtmlEscape(gloss.substr(0, examples));
+    if (examples != std::string_view::npos) {
+        html += " <span class=ex>";
+        html += HtmlEscape(gloss.substr(examples + 2));
+        html += "</span>";
+    }
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+PageRenderer::PageRenderer(std::string_view notice)
+{
+    homePage_ = Page("Lexora词典服务",
+        "<h1>Lexora词典服务</h1>\n"
+        "<p>Lexora桌面版的查词服务：英汉对照释义，离线也能用。</p>\n"
+        "<p>试试：<a href=\"cs/search.asp?w=dictionary\">dictionary</a> · "
+        "<a href=\"cs/search.asp?w=learn\">learn</a> · <a href=\"cs/main.asp\">首页</a></p>\n"
+        "<h3>数据来源与许可</h3><p class=note>" + HtmlEscape(notice) + "</p>");
+    mainPage_ = Page("Lexora词典",
+        "<h1>欢迎使用Lexora词典</h1>\n"
+        "<p>在上方输入英文单词，按回车即可查看中文意思和英文释义。查过的单词会记入历史，空闲时自动回放，帮你记住它们。</p>\n"
+        "<p>试试：<a href=\"search.asp?w=apple\">apple</a> · <a href=\"search.asp?w=learn\">learn</a> · "
+        "<a href=\"search.asp?w=happy\">happy</a> · <a href=\"search.asp?w=dictionary\">dictionary</a></p>\n" +
+        std::string(kFooter));
+    advertPage_ =
+        "<!DOCTYPE html>\n<html lang=zh-CN><head><meta charset=utf-8><title>Lexora</title><style>"
+        "html,body{margin:0;height:100%;overflow:hidden}"
+        "a{display:block;height:100%;box-sizing:border-box;padding:8px 12px;text-decoration:none;color:#fff;"
+        "background:linear-gradient(90deg,#1769aa,#2e9bd6);font:14px/1.4 'Microsoft YaHei','Noto Sans CJK SC',sans-serif}"
+        "b{font-size:16px}</style></head><body>"
+        "<a href=\"main.asp\"><b>1小时背100个单词</b><br>查词、记词、自动回放，Lexora桌面版陪你学英语</a>"
+        "</body></html>\n";
+}
+
+std::string PageRenderer::ResultPage(const LookupResult& result) const
+{
+    const DictionaryEntry& entry = result.entry;
+    std::string body = "<div class=content>\n<h1>";
+    body += HtmlEscape(entry.headword);
+    body += "</h1>";
+    if (result.IsBaseForm()) {
+        body += "<p class=note>“" + HtmlEscape(result.searched) + "”是“" + HtmlEscape(entry.headword) +
+                "”的变化形式，下面是“" + HtmlEscape(entry.headword) + "”的释义。</p>";
+    }
+    body += "\n<h4 id=audioplayer></h4>\n";
+    if (!entry.equivalents.empty()) {
+        body += "<p class=zh>";
+        for (size_t i = 0; i < entry.equivalents.size(); ++i) {
+            body += (i ? "；" : "") + HtmlEscape(entry.equivalents[i]);
+        }
+        body += "</p>\n";
+    }
+    for (size_t i = 0; i < entry.senses.size();) {
+        const char partOfSpeech = entry.senses[i].partOfSpeech;
+        body += "<h3>";
+        body += PartOfSpeechLabel(partOfSpeech);
+        body += "</h3><ol>";
+        size_t shown = 0, total = 0;
+        for (; i < entry.senses.size() && entry.senses[i].partOfSpeech == partOfSpeech; ++i, ++total) {
+            if (shown == kSensesPerPart) {
+                continue;
+            }
+            body += "<li>";
+            AppendGloss(body, entry.senses[i].gloss);
+            if (entry.senses[i].words.find(',') != std::string_view::npos) {
+                body += " <span class=syn>[" + HtmlEscape(entry.senses[i].words) + "]</span>";
+            }
+            body += "</li>";
+            ++shown;
+        }
+        body += "</ol>";
+        if (total > shown) {
+            body += "<p class=note>另有 " + std::to_string(total - shown) + " 个义项未列出。</p>";
+        }
+        body += "\n";
+    }
+    body += "</div>\n";
+    body += kFooter;
+    return Page(HtmlEscape(entry.headword) + " - Lexora词典", body);
+}
+
+std::string PageRenderer::NotFoundPage(std::string_view word) const
+{
+    return Page("没有找到 - Lexora词典",
+        "<p>没有找到相关“" + HtmlEscape(word) + "”的释义。</p>\n"
+        "<p class=note>请检查拼写，或输入单词的原形再试一次。</p>\n" + std::string(kFooter));
+}
+
+std::string PageRenderer::ErrorPage(int status, std::string_view message) const
+{
+    return Page("错误 " + std::to_string(status), "<p>" + std::to_string(status) + " " + HtmlEscape(message) + "</p>");
+}
+
+}  // namespace lexora

@@ -1,0 +1,36 @@
+#pragma once
+// The service's HTML pages, in Simplified Chinese and UTF-8. The fixed pages are
+// built once; the home page is the clients' online probe (every 3 s per client).
+
+#include <string>
+#include <string_view>
+
+#include "index/WordLookup.h"
+
+namespace lexora {
+
+std::string HtmlEscape(std::string_view text);
+
+class PageRenderer {
+public:
+    // `notice`: the data sources' attribution, shown on the home page.
+    explicit PageRenderer(std::string_view notice);
+
+    const std::string& HomePage() const { return homePage_; }
+    const std::string& MainPage() const { return mainPage_; }      // for a view of about 500 × 157 pixels
+    const std::string& AdvertPage() const { return advertPage_; }  // for a view of about 500 × 60 pixels
+
+    // Holds "<div class=content>" and "<h4 id=audioplayer></h4>", the markers the
+    // program recognises a dictionary entry by.
+    std::string ResultPage(const LookupResult& result) const;
+    // Holds "没有找到相关" and no content block.
+    std::string NotFoundPage(std::string_view word) const;
+    std::string ErrorPage(int status, std::string_view message) const;
+
+private:
+    std::string homePage_;
+    std::string mainPage_;
+    std::string advertPage_;
+};
+
+}  // namespace lexora

@@ -1,0 +1,70 @@
+#include "release/ReleaseFolder.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace lexora {
+namespace {
+
+std::optional<std::string> ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool IsVersionText(std::string_view text)
+{
+    int numbers = 0;
+    while (numbers < 3) {
+        size_t digits = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+            ++digits;
+        }
+        if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0')) {
+            return false;
+        }
+        text.remove_prefix(digits);
+        if (++numbers < 3) {
+            if (text.empty() || text[0] != '.') {
+                return false;
+            }
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty();
+}
+
+ReleaseFolder::ReleaseFolder(std::string folder, std::string defaultVersion)
+    : folder_(std::move(folder)), defaultVersion_(std::move(defaultVersion))
+{
+}
+
+std::optional<std::string> ReleaseFolder::VersionText() const
+{
+    std::optional<std::string> text = ReadWhole(folder_ + "/" + kVersionFileName);
+    if (!text) {
+        return defaultVersion_;
+    }
+    if (text->starts_with("\xEF\xBB\xBF")) {
+        text->erase(0, 3);
+    }
+    const size_t first = text->find_first_not_of(" \t\r\n");
+    const size_t last = text->find_last_not_of(" \t\r\n");
+    *text = first == std::string::npos ? "" : text->substr(first, last - first + 1);
+    if (!IsVersionText(*text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> ReleaseFolder::Read(File file) const
+{
+    return ReadWhole(folder_ + "/" + (file == File::Program ? kProgramFileName : kSignatureFileName));
+}
+
+}  // namespace lexora
