@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 namespace lexora {
 namespace {
@@ -154,6 +155,9 @@ std::string TextFetcher::WaitForResponse(std::string_view body) const
 
 int ScaleToRange(int lower, int upper, double r)
 {
+    if (upper < lower) {
+        std::swap(lower, upper);
+    }
     const double value = std::floor((static_cast<double>(upper) - lower + 1) * r + lower);
     return static_cast<int>(std::clamp(value, static_cast<double>(lower), static_cast<double>(upper)));
 }

@@ -174,7 +174,7 @@ TEST(RandomBetweenTest, ScalesUnitIntervalOntoTheWholeRange)
     } cases[] = {
         {1, 10000, 0.0, 1},         {1, 10000, justBelowOne, 10000}, {1, 10000, 0.5, 5001},
         {1, 10000, 0.99995, 10000}, {1, 10000, 0.25, 2501},              {7, 7, justBelowOne, 7},
-        {-5, 5, 0.0, -5},           {-5, 5, justBelowOne, 5},
+        {-5, 5, 0.0, -5},           {-5, 5, justBelowOne, 5},        {5, -5, 0.0, -5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ScaleToRange(c.lower, c.upper, c.r), c.expected) << c.lower << ".." << c.upper << " r=" << c.r;
