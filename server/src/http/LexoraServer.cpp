@@ -1,5 +1,8 @@
 #include "http/LexoraServer.h"
 
+#include <chrono>
+#include <thread>
+
 #include "http/ServiceRouter.h"
 #include "http/TolerantServer.h"
 
@@ -51,9 +54,22 @@ bool LexoraServer::Run(const ServiceRouter& router)
         response.status = 500;
         response.set_content("internal error", "text/plain");
     });
-    return server_->listen_after_bind();
+    runActive_ = true;
+    const bool served = stopRequested_ || server_->listen_after_bind();
+    runActive_ = false;
+    return served;
 }
 
-void LexoraServer::Stop() { server_->stop(); }
+void LexoraServer::Stop()
+{
+    stopRequested_ = true;
+    // stop() does nothing until the listening loop runs; wait for it if Run has begun.
+    while (runActive_ && !server_->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server_->stop();
+}
+
+bool LexoraServer::IsRunning() const { return server_->is_running(); }
 
 }  // namespace lexora

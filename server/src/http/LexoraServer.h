@@ -2,6 +2,7 @@
 // The HTTP side: cpp-httplib tuned for many small keep-alive requests, handing
 // every request to the ServiceRouter.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -22,10 +23,14 @@ public:
     int Bind(const std::string& address, int port);
     // Serves with `router` until Stop(); returns false if the server could not run.
     bool Run(const ServiceRouter& router);
+    // Safe from any thread, also before Run has started listening.
     void Stop();
+    bool IsRunning() const;
 
 private:
     std::unique_ptr<httplib::Server> server_;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> runActive_{false};
 };
 
 }  // namespace lexora

@@ -1,0 +1,63 @@
+#pragma once
+// A real lexora-server on a free loopback port, serving the built dictionary index
+// from a temporary release folder and report database.
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "http/LexoraServer.h"
+#include "http/ServiceRouter.h"
+#include "index/DictionaryIndex.h"
+#include "release/ReleaseFolder.h"
+#include "reports/ReportStore.h"
+
+namespace lexora::test {
+
+// The index built by the build (loaded once per test program).
+const DictionaryIndex& BuiltDictionary();
+
+// A fresh, empty folder, removed when the object goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+class LiveServer {
+public:
+    LiveServer();
+    ~LiveServer();
+
+    int Port() const { return port_; }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    const std::filesystem::path& ReleaseFolderPath() const { return releaseFolder_; }
+    ReportStore& Reports() { return *reports_; }
+
+    // A client that sends targets exactly as given (no escaping of its own).
+    std::unique_ptr<httplib::Client> Client() const;
+    // GET of a raw target such as "//cs/ver.txt?&4711"; status -1 when nothing came back.
+    httplib::Result Get(const std::string& target) const;
+
+private:
+    TemporaryFolder folder_;
+    std::filesystem::path releaseFolder_;
+    std::unique_ptr<ReportStore> reports_;
+    std::unique_ptr<ReleaseFolder> release_;
+    std::unique_ptr<ServiceRouter> router_;
+    LexoraServer server_{16};
+    int port_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace lexora::test
