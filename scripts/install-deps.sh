@@ -20,6 +20,8 @@ packages=(
 
 missing=()
 for package in "${packages[@]}"; do
+  # A nodejs build that bundles npm (NodeSource's) conflicts with Debian's npm package.
+  [[ $package == npm ]] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done
 
