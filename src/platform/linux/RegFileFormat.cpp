@@ -398,7 +398,8 @@ std::optional<RegFileValue> ParseValueLine(std::string_view line, LineReader& li
 
 RegFileKey* RegFileHive::FindKey(std::string_view name)
 {
-    const auto it = std::find_if(keys.begin(), keys.end(), [&](const RegFileKey& key) { return SameName(key.name, name); });
+    const auto it =
+        std::find_if(keys.begin(), keys.end(), [&](const RegFileKey& key) { return SameName(key.name, name); });
     return it == keys.end() ? nullptr : &*it;
 }
 

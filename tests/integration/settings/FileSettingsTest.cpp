@@ -115,6 +115,7 @@ TEST_F(FileSettingsTest, EveryValueTypeSurvivesTheFileAndAFreshProcessView)
         RegistryValue read;
     };
     const std::string longText = std::string(5000, 'x') + "字";
+    const RegistryValue kDefault = std::string("binary reads as the default");
     const Case cases[] = {
         {"AppPath", std::string("/home/u/my \"apps\"\\n/词典"), 0, std::string("/home/u/my \"apps\"\\n/词典")},
         {"Long", longText, 0, longText},
@@ -124,7 +125,7 @@ TEST_F(FileSettingsTest, EveryValueTypeSurvivesTheFileAndAFreshProcessView)
         {"height", std::int16_t{1}, 0, std::int32_t{1}},
         {"Width", std::int32_t{-7620}, 0, std::int32_t{-7620}},
         {"Byte", std::uint8_t{255}, 0, std::int32_t{255}},
-        {"Binary", Bytes{0, 1, 2}, 0, std::string("binary reads as the default")},
+        {"Binary", Bytes{0, 1, 2}, 0, kDefault},
     };
     {
         FileRegistryBackend writer(folder_.string());
@@ -138,17 +139,18 @@ TEST_F(FileSettingsTest, EveryValueTypeSurvivesTheFileAndAFreshProcessView)
     FileRegistryBackend reader(folder_.string());
     clsRegistry registry(reader, environment_);
     for (const Case& c : cases) {
-        EXPECT_EQ(registry.GetRegistryValue(kUser, kProgram, c.name, std::string("binary reads as the default")), c.read)
-            << c.name;
+        EXPECT_EQ(registry.GetRegistryValue(kUser, kProgram, c.name, kDefault), c.read) << c.name;
     }
     EXPECT_EQ(registry.GetRegistryValue(kUser, kProgram, "BigEndian"), RegistryValue(std::int32_t{7620}));
-    EXPECT_EQ(registry.GetRegistryValue(kUser, "software\\norvex\\LEXORADICT", "HEIGHT"), RegistryValue(std::int32_t{1}));
+    EXPECT_EQ(registry.GetRegistryValue(kUser, "software\\norvex\\LEXORADICT", "HEIGHT"),
+              RegistryValue(std::int32_t{1}));
     EXPECT_EQ(registry.GetRegistryValue(RootKey::LocalMachine, kProgram, "Width", std::int32_t{7620}),
               RegistryValue(std::int32_t{7620}));
     EXPECT_EQ(Mode(folder_), 0700u);
     EXPECT_EQ(Mode(root_ / "config"), 0700u);
     EXPECT_EQ(Mode(UserHive()), 0600u);
-    EXPECT_EQ(FilesStartingWith(folder_, ""), (std::vector<std::string>{"HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.reg"}));
+    EXPECT_EQ(FilesStartingWith(folder_, ""),
+              (std::vector<std::string>{"HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.reg"}));
 }
 
 TEST_F(FileSettingsTest, TheFileIsReadableText)
@@ -326,7 +328,8 @@ TEST_F(FileSettingsTest, RunValueIsProjectedToAnAutostartEntry)
     EXPECT_TRUE(settings.Delete(Setting::AutostartEntry));
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(settings.ReadText(Setting::AutostartEntry), "");
-    EXPECT_EQ(registry.GetRegistryValue(RootKey::LocalMachine, run, "Other"), RegistryValue(std::string("/usr/bin/other")));
+    EXPECT_EQ(registry.GetRegistryValue(RootKey::LocalMachine, run, "Other"),
+              RegistryValue(std::string("/usr/bin/other")));
 
     // Deleting it again reports false; an entry left over from elsewhere still goes, so autostart is truly off.
     WriteAll(entry, "[Desktop Entry]\nExec=/old/lexoradict -bg\n");

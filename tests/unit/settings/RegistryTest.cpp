@@ -172,16 +172,17 @@ TEST_F(RegistryTest, ValueNamesIgnoreLetterCase)
 TEST_F(RegistryTest, DeletingAnAbsentValueReturnsFalseAndChangesNothing)
 {
     const std::string run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string other = "/bin/other";
     EXPECT_FALSE(registry_.DeleteRegistryValueOrKey(RootKey::LocalMachine, run, "LexoraDict"));
-    registry_.SetRegistryValue(RootKey::LocalMachine, run, "Other", std::string("/bin/other"));
+    registry_.SetRegistryValue(RootKey::LocalMachine, run, "Other", other);
     EXPECT_FALSE(registry_.DeleteRegistryValueOrKey(RootKey::LocalMachine, run, "LexoraDict"));
-    EXPECT_EQ(registry_.GetRegistryValue(RootKey::LocalMachine, run, "Other"), RegistryValue(std::string("/bin/other")));
+    EXPECT_EQ(registry_.GetRegistryValue(RootKey::LocalMachine, run, "Other"), RegistryValue(other));
 
     registry_.SetRegistryValue(RootKey::LocalMachine, run, "LexoraDict", std::string("/opt/l/lexoradict -bg"));
     EXPECT_TRUE(registry_.DeleteRegistryValueOrKey(RootKey::LocalMachine, run, "lexoradict"));
     EXPECT_EQ(registry_.GetRegistryValue(RootKey::LocalMachine, run, "LexoraDict", std::int32_t{0}),
               RegistryValue(std::int32_t{0}));
-    EXPECT_EQ(registry_.GetRegistryValue(RootKey::LocalMachine, run, "Other"), RegistryValue(std::string("/bin/other")));
+    EXPECT_EQ(registry_.GetRegistryValue(RootKey::LocalMachine, run, "Other"), RegistryValue(other));
 }
 
 TEST(RegistryHelpersTest, ReverseByteOrderSwapsAllFourBytes)
