@@ -120,6 +120,7 @@ TEST_F(FileSettingsTest, EveryValueTypeSurvivesTheFileAndAFreshProcessView)
         {"AppPath", std::string("/home/u/my \"apps\"\\n/词典"), 0, std::string("/home/u/my \"apps\"\\n/词典")},
         {"Long", longText, 0, longText},
         {"Empty", std::string(), 0, std::string()},
+        {"WindowsPath", std::string("C:\\Program Files\\x"), 0, std::string("C:\\Program Files\\x")},
         {"Expand", std::string("%HOME%/bin"), 1, std::string("/home/u/bin")},
         {"Multi", std::string("a\0b\0c", 5), 2, std::string("a\0b\0c", 5)},
         {"height", std::int16_t{1}, 0, std::int32_t{1}},
@@ -135,6 +136,7 @@ TEST_F(FileSettingsTest, EveryValueTypeSurvivesTheFileAndAFreshProcessView)
         }
         FileRegistryBackend raw(folder_.string());
         raw.SetValue(kUser, kProgram, "BigEndian", 5, Bytes{0, 0, 0x1D, 0xC4});
+        raw.SetValue(kUser, kProgram, "ZeroBytes", 1, Bytes{});
     }
     FileRegistryBackend reader(folder_.string());
     clsRegistry registry(reader, environment_);
@@ -142,6 +144,7 @@ TEST_F(FileSettingsTest, EveryValueTypeSurvivesTheFileAndAFreshProcessView)
         EXPECT_EQ(registry.GetRegistryValue(kUser, kProgram, c.name, kDefault), c.read) << c.name;
     }
     EXPECT_EQ(registry.GetRegistryValue(kUser, kProgram, "BigEndian"), RegistryValue(std::int32_t{7620}));
+    EXPECT_EQ(registry.GetRegistryValue(kUser, kProgram, "ZeroBytes", kDefault), RegistryValue(std::string()));
     EXPECT_EQ(registry.GetRegistryValue(kUser, "software\\norvex\\LEXORADICT", "HEIGHT"),
               RegistryValue(std::int32_t{1}));
     EXPECT_EQ(registry.GetRegistryValue(RootKey::LocalMachine, kProgram, "Width", std::int32_t{7620}),
