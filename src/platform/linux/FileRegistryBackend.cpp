@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace lexora {
@@ -35,12 +35,6 @@ public:
     }
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
-    // Closes now, reporting whether the close (and so the last write) succeeded.
-    bool Close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd >= 0 && ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -158,23 +152,6 @@ bool KeepAside(const std::string& path)
     return false;
 }
 
-}  // namespace
-
-FileRegistryBackend::FileRegistryBackend(std::string folder) : folder_(std::move(folder))
-{
-    while (folder_.size() > 1 && folder_.back() == '/') {
-        folder_.pop_back();
-    }
-}
-
-std::string FileRegistryBackend::HivePath(RootKey root) const
-{
-    const std::string_view hive = HiveName(root);
-    return hive.empty() ? std::string() : folder_ + "/" + std::string(hive) + ".reg";
-}
-
-namespace {
-
 // One locked read-modify-write of a hive file. `change` edits the hive and says
 // whether anything changed; when nothing did, the file is left untouched.
 bool ModifyHive(const std::string& folder, RootKey root, const std::function<bool(RegFileHive&)>& change)
@@ -213,6 +190,19 @@ bool ModifyHive(const std::string& folder, RootKey root, const std::function<boo
 }
 
 }  // namespace
+
+FileRegistryBackend::FileRegistryBackend(std::string folder) : folder_(std::move(folder))
+{
+    while (folder_.size() > 1 && folder_.back() == '/') {
+        folder_.pop_back();
+    }
+}
+
+std::string FileRegistryBackend::HivePath(RootKey root) const
+{
+    const std::string_view hive = HiveName(root);
+    return hive.empty() ? std::string() : folder_ + "/" + std::string(hive) + ".reg";
+}
 
 RegistryQuery FileRegistryBackend::QueryValue(RootKey root, std::string_view key, std::string_view name,
                                               std::size_t bufferSize)
