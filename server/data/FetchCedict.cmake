@@ -39,3 +39,4 @@ file(REMOVE_RECURSE "${unpack}")
 file(ARCHIVE_EXTRACT INPUT "${tarball}" DESTINATION "${unpack}" PATTERNS "${member}")
 file(RENAME "${unpack}/${member}" "${OUTPUT}")
 file(REMOVE_RECURSE "${unpack}")
+file(TOUCH "${OUTPUT}")  # the archive's 1985 timestamp would make the build redo this step every time

@@ -64,7 +64,8 @@ int Serve(const ServerOptions& options)
 
     const auto started = std::chrono::steady_clock::now();
     std::string error;
-    const std::optional<DictionaryIndex> dictionary = DictionaryIndex::Load(options.dataFolder + "/lexora-dict.idx", error);
+    const std::string indexPath = options.dataFolder + "/lexora-dict.idx";
+    const std::optional<DictionaryIndex> dictionary = DictionaryIndex::Load(indexPath, error);
     if (!dictionary) {
         return Fail(error + " (build it with: cmake --build <build dir> --target lexora_server_data)");
     }

@@ -12,7 +12,8 @@ namespace {
 template <typename Record>
 void WriteArray(std::ofstream& file, const std::vector<Record>& records)
 {
-    file.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(Record)));
+    const auto bytes = static_cast<std::streamsize>(records.size() * sizeof(Record));
+    file.write(reinterpret_cast<const char*>(records.data()), bytes);
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ std::optional<RequestTarget> ParseTarget(std::string_view target)
         }
         const size_t equals = pair.find('=');
         auto key = PercentDecode(pair.substr(0, equals), true);
-        auto value = PercentDecode(equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1), true);
+        const std::string_view rawValue = equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
+        auto value = PercentDecode(rawValue, true);
         if (!key || !value || !IsValidUtf8(*key) || !IsValidUtf8(*value)) {
             return std::nullopt;
         }

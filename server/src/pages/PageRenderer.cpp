@@ -93,7 +93,8 @@ PageRenderer::PageRenderer(std::string_view notice)
         "<!DOCTYPE html>\n<html lang=zh-CN><head><meta charset=utf-8><title>Lexora</title><style>"
         "html,body{margin:0;height:100%;overflow:hidden}"
         "a{display:block;height:100%;box-sizing:border-box;padding:8px 12px;text-decoration:none;color:#fff;"
-        "background:linear-gradient(90deg,#1769aa,#2e9bd6);font:14px/1.4 'Microsoft YaHei','Noto Sans CJK SC',sans-serif}"
+        "background:linear-gradient(90deg,#1769aa,#2e9bd6);"
+        "font:14px/1.4 'Microsoft YaHei','Noto Sans CJK SC',sans-serif}"
         "b{font-size:16px}</style></head><body>"
         "<a href=\"main.asp\"><b>1小时背100个单词</b><br>查词、记词、自动回放，Lexora桌面版陪你学英语</a>"
         "</body></html>\n";
@@ -155,7 +156,8 @@ std::string PageRenderer::NotFoundPage(std::string_view word) const
 
 std::string PageRenderer::ErrorPage(int status, std::string_view message) const
 {
-    return Page("错误 " + std::to_string(status), "<p>" + std::to_string(status) + " " + HtmlEscape(message) + "</p>");
+    const std::string code = std::to_string(status);
+    return Page("错误 " + code, "<p>" + code + " " + HtmlEscape(message) + "</p>");
 }
 
 }  // namespace lexora
