@@ -166,8 +166,8 @@ int RandomBetween(int lower, int upper)
 {
     thread_local std::mt19937_64 engine = [] {
         std::random_device entropy;
-        std::seed_seq seed{entropy(), entropy(), entropy(), entropy()};
-        return std::mt19937_64(seed);
+        std::seed_seq seeds{entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937_64(seeds);
     }();
     const double r = static_cast<double>(engine() >> 11) * 0x1.0p-53;  // 53 random bits: [0, 1)
     return ScaleToRange(lower, upper, r);
