@@ -98,6 +98,12 @@ EquivalentRanker::EquivalentRanker(const CedictData& cedict, const std::unordere
         if (IsProperNoun(entry.pinyin)) {
             weight *= 0.1;
         }
+        // A character that is also a variant spelling of another is rarely the word to learn.
+        const bool variant = std::any_of(entry.senses.begin(), entry.senses.end(),
+            [](const std::string& sense) { return sense.find("variant of") != std::string::npos; });
+        if (variant) {
+            weight *= 0.3;
+        }
         entryWeight_.push_back(weight);
         senseWeight_.emplace_back();
         for (uint16_t s = 0; s < entry.senses.size(); ++s) {
