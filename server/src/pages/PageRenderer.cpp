@@ -1,6 +1,7 @@
 #include "pages/PageRenderer.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 namespace lexora {
 namespace {
@@ -54,6 +55,22 @@ void AppendGloss(std::string& html, std::string_view gloss)
         html += HtmlEscape(gloss.substr(examples + 2));
         html += "</span>";
     }
+}
+
+// The runs of senses with one part of speech, the part with most senses first:
+// "go" is foremost a verb (30 senses), though WordNet lists its 4 noun senses first.
+std::vector<std::pair<size_t, size_t>> PartsBySize(const std::vector<Sense>& senses)
+{
+    std::vector<std::pair<size_t, size_t>> parts;
+    for (size_t i = 0; i < senses.size(); ++i) {
+        if (i == 0 || senses[i].partOfSpeech != senses[i - 1].partOfSpeech) {
+            parts.emplace_back(i, i);
+        }
+        parts.back().second = i + 1;
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+        [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    return parts;
 }
 
 }  // namespace
@@ -118,27 +135,22 @@ std::string PageRenderer::ResultPage(const LookupResult& result) const
         }
         body += "</p>\n";
     }
-    for (size_t i = 0; i < entry.senses.size();) {
-        const char partOfSpeech = entry.senses[i].partOfSpeech;
+    for (const auto& [begin, end] : PartsBySize(entry.senses)) {
         body += "<h3>";
-        body += PartOfSpeechLabel(partOfSpeech);
+        body += PartOfSpeechLabel(entry.senses[begin].partOfSpeech);
         body += "</h3><ol>";
-        size_t shown = 0, total = 0;
-        for (; i < entry.senses.size() && entry.senses[i].partOfSpeech == partOfSpeech; ++i, ++total) {
-            if (shown == kSensesPerPart) {
-                continue;
-            }
+        const size_t shown = std::min(end - begin, kSensesPerPart);
+        for (size_t i = begin; i < begin + shown; ++i) {
             body += "<li>";
             AppendGloss(body, entry.senses[i].gloss);
             if (entry.senses[i].words.find(',') != std::string_view::npos) {
                 body += " <span class=syn>[" + HtmlEscape(entry.senses[i].words) + "]</span>";
             }
             body += "</li>";
-            ++shown;
         }
         body += "</ol>";
-        if (total > shown) {
-            body += "<p class=note>另有 " + std::to_string(total - shown) + " 个义项未列出。</p>";
+        if (end - begin > shown) {
+            body += "<p class=note>另有 " + std::to_string(end - begin - shown) + " 个义项未列出。</p>";
         }
         body += "\n";
     }
