@@ -135,9 +135,9 @@ std::optional<RequestTarget> ParseTarget(std::string_view target)
             continue;
         }
         const size_t equals = pair.find('=');
-        auto key = PercentDecode(pair.substr(0, equals), true);
-        const std::string_view rawValue = equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
-        auto value = PercentDecode(rawValue, true);
+        // "+" stays itself: the program and browsers send a blank as "%20" and mean "+" by "+" (c++).
+        auto key = PercentDecode(pair.substr(0, equals), false);
+        auto value = PercentDecode(equals == std::string_view::npos ? "" : pair.substr(equals + 1), false);
         if (!key || !value || !IsValidUtf8(*key) || !IsValidUtf8(*value)) {
             return std::nullopt;
         }

@@ -117,7 +117,7 @@ TEST_F(ServiceAddressesTest, UnknownWordsShowTheNotFoundTextAndNoContentBlock)
 {
     for (const std::string target : {"/cs/search.asp?w=qzxvbnm&hs=X&v=1", "/cs/search.asp?w=it%27s&hs=X&v=1",
                                      "/cs/search.asp?w=it's&hs=X&v=1", "/cs/search.asp?w=&hs=X&v=1",
-                                     "/cs/search.asp?w=%3Cscript%3E&hs=X&v=1"}) {
+                                     "/cs/search.asp?w=%3Cscript%3E&hs=X&v=1", "/cs/search.asp?w=what?&hs=X&v=1"}) {
         SCOPED_TRACE(target);
         const auto result = server.Get(target);
         ASSERT_TRUE(result);
@@ -127,6 +127,7 @@ TEST_F(ServiceAddressesTest, UnknownWordsShowTheNotFoundTextAndNoContentBlock)
         EXPECT_FALSE(Has(result->body, "<script>"));  // the searched word is shown escaped
     }
     EXPECT_TRUE(Has(server.Get("/cs/search.asp?w=it%27s&hs=X&v=1")->body, "it&#39;s"));
+    EXPECT_TRUE(Has(server.Get("/cs/search.asp?w=what?&hs=X&v=1")->body, "“what?”"));  // a second "?" is a character
 }
 
 TEST_F(ServiceAddressesTest, ReleaseFilesAreServedByteForByteOncePublishedAnd404Before)

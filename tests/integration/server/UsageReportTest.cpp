@@ -23,6 +23,7 @@ TEST(UsageReportTest, ReportWithFetchSuffixIsStoredWithItsFieldsAndClientAddress
         {"/cs/sendinfo.asp?a=quit&hs=&v=1.0.25?&1", "quit", "", "1.0.25"},  // no identity: hs= still sent
         {"/cs/sendinfo.asp?a=fistrun&hs=S%20N%2B1&v=0.9.916?&10000", "fistrun", "S N+1", "0.9.916"},
         {"/cs/sendinfo.asp?a=update&hs=X&v=1.1.916", "update", "X", "1.1.916"},  // the updater adds no suffix
+        {"/cs/sendinfo.asp?a=start&hs=A+B&v=1.0.25?&77", "start", "A+B", "1.0.25"},
         {"/cs/sendinfo.asp?a=start&hs=Robert');DROP%20TABLE%20usage_reports;--&v=1?&5", "start",
          "Robert');DROP TABLE usage_reports;--", "1"},
     };
