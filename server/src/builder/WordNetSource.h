@@ -1,6 +1,7 @@
 #pragma once
 // Reads WordNet 3.0's database files (index.*, data.*, *.exc) as Debian installs them.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>

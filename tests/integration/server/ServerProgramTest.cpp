@@ -99,7 +99,7 @@ TEST(ServerProgramTest, StartsServesAndStopsCleanlyOnSigterm)
     client.set_url_encode(false);
     const auto version = client.Get("//cs/ver.txt?&4711");
     ASSERT_TRUE(version);
-    EXPECT_EQ(version->body, "0.9.916");
+    EXPECT_EQ(version->body, LEXORA_PUBLISHED_VERSION);  // no ver.txt: this build's version
     const auto report = client.Get("/cs/sendinfo.asp?a=start&hs=P&v=0.9.916?&3");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->status, 200);
@@ -110,7 +110,7 @@ TEST(ServerProgramTest, StartsServesAndStopsCleanlyOnSigterm)
     const auto store = ReportStore::Open(database, error);
     ASSERT_TRUE(store) << error;
     ASSERT_EQ(store->All().size(), 1u);
-    EXPECT_EQ(store->All()[0].version, "0.9.916");
+    EXPECT_EQ(store->All()[0].version, "0.9.916");  // as the report said
 }
 
 TEST(ServerProgramTest, KeygenSignAndVerifyCommands)
