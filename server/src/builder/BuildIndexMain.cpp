@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 
 #include "builder/CedictSource.h"
 #include "builder/EquivalentRanker.h"
@@ -89,7 +90,8 @@ int main(int argc, char** argv)
         for (const auto& [inflected, base] : wordNet.irregular) {
             writer.AddIrregularForm(inflected, base.first, base.second);
         }
-        writer.SetNotice(kNotice);
+        // WordNet's licence asks for its notice on all copies: the index carries it whole.
+        writer.SetNotice(std::string(kNotice) + "\n" + wordNet.licence + "\n" + cedict.licence);
         const std::filesystem::path output(argv[4]);
         writer.Write(output.string());
         WriteText(output.parent_path() / "NOTICE-wordnet.txt", wordNet.licence);

@@ -99,7 +99,7 @@ PageRenderer::PageRenderer(std::string_view notice)
         "<p>Lexora桌面版的查词服务：英汉对照释义，离线也能用。</p>\n"
         "<p>试试：<a href=\"cs/search.asp?w=dictionary\">dictionary</a> · "
         "<a href=\"cs/search.asp?w=learn\">learn</a> · <a href=\"cs/main.asp\">首页</a></p>\n"
-        "<h3>数据来源与许可</h3><p class=note>" + HtmlEscape(notice) + "</p>");
+        "<h3>数据来源与许可</h3><pre class=note style=\"white-space:pre-wrap\">" + HtmlEscape(notice) + "</pre>");
     mainPage_ = Page("Lexora词典",
         "<h1>欢迎使用Lexora词典</h1>\n"
         "<p>在上方输入英文单词，按回车即可查看中文意思和英文释义。查过的单词会记入历史，空闲时自动回放，帮你记住它们。</p>\n"

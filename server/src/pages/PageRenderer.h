@@ -13,7 +13,7 @@ std::string HtmlEscape(std::string_view text);
 
 class PageRenderer {
 public:
-    // `notice`: the data sources' attribution, shown on the home page.
+    // `notice`: the data sources' attribution and licences, shown on the home page.
     explicit PageRenderer(std::string_view notice);
 
     const std::string& HomePage() const { return homePage_; }

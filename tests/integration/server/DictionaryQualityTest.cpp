@@ -62,6 +62,8 @@ TEST(DictionaryQualityTest, EntriesCarrySensesWithPartOfSpeechAndTheSourcesNotic
     EXPECT_NE(entry->senses.front().gloss.find("knowledge"), std::string_view::npos);
     EXPECT_NE(BuiltDictionary().Notice().find("WordNet 3.0"), std::string_view::npos);
     EXPECT_NE(BuiltDictionary().Notice().find("CC BY-SA 4.0"), std::string_view::npos);
+    EXPECT_NE(BuiltDictionary().Notice().find("agrees to preserve same"), std::string_view::npos);  // licence, whole
+    EXPECT_NE(BuiltDictionary().Notice().find("# CC-CEDICT"), std::string_view::npos);
 }
 
 TEST(DictionaryQualityTest, DamagedIndexIsRefusedNotRead)
