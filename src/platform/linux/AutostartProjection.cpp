@@ -1,5 +1,6 @@
 #include "linux/AutostartProjection.h"
 
+#include "linux/AtomicReplace.h"
 #include "linux/PrivateFiles.h"
 #include "settings/RegistryNames.h"
 #include "settings/SettingsTable.h"
@@ -196,7 +197,7 @@ bool AutostartProjection::WriteEntry(std::string_view command)
             return false;
         }
         const std::string path = EntryPath();
-        return MakePrivateFolders(folder_) && ReplaceFilePrivately(path, path + ".tmp-", *text);
+        return MakePrivateFolders(folder_) && ReplaceFileAtomically(path, path + ".tmp-", *text, 0600);
     } catch (...) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "linux/FileRegistryBackend.h"
 
+#include "linux/AtomicReplace.h"
 #include "linux/PrivateFiles.h"
 #include "linux/RegFileFormat.h"
 
@@ -185,7 +186,7 @@ bool ModifyHive(const std::string& folder, RootKey root, const std::function<boo
     if (loaded.state == LoadState::Damaged && !KeepAside(path)) {
         return false;  // never overwrite a damaged file that could not be kept
     }
-    return ReplaceFilePrivately(path, temporaryPrefix, FormatRegFile(loaded.hive, hive));
+    return ReplaceFileAtomically(path, temporaryPrefix, FormatRegFile(loaded.hive, hive), 0600);
     // The lock is released when `lock` closes.
 }
 
