@@ -75,6 +75,12 @@ void IdleReplay::playNextWord()
     if (!buttons_.IsEnabled(WordButton::Next)) {
         return;
     }
+    if (history_.IsEmpty()) {
+        // Enabled by a look-up that was shown but not recorded: keep the box and the
+        // previous-word button as they are.
+        buttons_.Disable(WordButton::Next);
+        return;
+    }
     const std::int32_t cursor = std::max(history_.WordCursor() + 1, 0);
     buttons_.Enable(WordButton::Previous);
     if (cursor >= history_.Count()) {

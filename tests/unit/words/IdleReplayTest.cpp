@@ -286,5 +286,21 @@ TEST(WordSteppingTest, StepsAfterARepeatedLookUpStayInsideTheList)
     EXPECT_EQ(past.history.WordCursor(), 1);
 }
 
+// A look-up that is shown but not recorded enables next on an empty history; next
+// then has nowhere to go and only shows itself disabled.
+TEST(WordSteppingTest, NextOnAnEmptyHistoryOnlyDisablesItself)
+{
+    WordsRig rig(0);
+    rig.LoadWindow();
+    rig.words.DocumentComplete(SearchAddress("ice%20cream"), EntryPage());
+    ASSERT_TRUE(rig.Enabled(WordButton::Next));
+
+    rig.words.NextWordClick();
+    EXPECT_EQ(rig.box.text, "ice%20cream");
+    EXPECT_FALSE(rig.Enabled(WordButton::Next));
+    EXPECT_FALSE(rig.Enabled(WordButton::Previous));
+    EXPECT_EQ(rig.history.WordCursor(), 0);
+}
+
 }  // namespace
 }  // namespace lexora::testing
