@@ -8,6 +8,27 @@
 #include <bit>
 
 namespace lexora {
+namespace {
+
+// Bytes 20 to 39 (serial number) and 46 to 93 (firmware revision, model number).
+bool InTextItem(std::size_t offset)
+{
+    return (offset >= 20 && offset < 40) || (offset >= 46 && offset < 94);
+}
+
+}  // namespace
+
+IdentifyBlock DriveOrderFromKernelIdentity(const IdentifyBlock& kernel)
+{
+    IdentifyBlock block = kernel;
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+        // Text items are in reading order on every machine; numbers in the machine's order.
+        if (InTextItem(i) || std::endian::native == std::endian::big) {
+            std::swap(block[i], block[i + 1]);
+        }
+    }
+    return block;
+}
 
 LinuxIdentifySource::LinuxIdentifySource(std::string devicePrefix) : devicePrefix_(std::move(devicePrefix)) {}
 
@@ -25,13 +46,7 @@ std::optional<IdentifyBlock> LinuxIdentifySource::ReadIdentifyBlock(std::uint8_t
     if (result != 0) {
         return std::nullopt;  // not an ATA disk (virtio, NVMe, USB) or not allowed
     }
-    if constexpr (std::endian::native == std::endian::big) {
-        // The kernel hands the words over in the machine's order; the block keeps the drive's.
-        for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-            std::swap(block[i], block[i + 1]);
-        }
-    }
-    return block;
+    return DriveOrderFromKernelIdentity(block);
 }
 
 }  // namespace lexora

@@ -20,4 +20,9 @@ private:
     std::string devicePrefix_;
 };
 
+// The block as the drive sends it, from the block HDIO_GET_IDENTITY hands over: the
+// kernel gives the words in the machine's byte order and the model, serial and
+// firmware texts already turned into reading order (first character first).
+IdentifyBlock DriveOrderFromKernelIdentity(const IdentifyBlock& kernel);
+
 }  // namespace lexora
