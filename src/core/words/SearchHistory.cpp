@@ -6,6 +6,7 @@
 #include "words/HistoryFile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace lexora {
 namespace {
@@ -50,7 +51,9 @@ void SearchHistory::AddToHistory(std::string_view word, bool emptyAudioPlayer)
         const auto repeat = std::find_if(wordList_.begin(), wordList_.end(),
                                          [&](const WordRecord& record) { return UnpaddedWord(record) == ansiWord; });
         if (repeat != wordList_.end()) {
-            ++repeat->LookupCount;
+            if (repeat->LookupCount < std::numeric_limits<std::int32_t>::max()) {
+                ++repeat->LookupCount;  // a count read from a file may already stand at the top
+            }
             repeat->LastLookup = now;
             repeat->EmptyAudioPlayer = flag;
             return;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace lexora::testing {
@@ -185,6 +186,19 @@ TEST_F(HistoryStoreTest, ARepeatInAShortListRaisesTheEntryAndIsSavedWithTheNextN
     reloaded->LoadHistory();
     EXPECT_EQ(reloaded->WordList()[0], history->WordList()[0]);
     EXPECT_EQ(reloaded->Count(), 4);
+}
+
+TEST_F(HistoryStoreTest, ARepeatOfAnEntryAtTheHighestCountKeepsThatCount)
+{
+    const std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    WriteFile(ComposeHistoryFile({WordRecord{MakeWordField("apple"), highest, 46369.375, kFileFalse}}, {}));
+    auto history = Open();
+    history->LoadHistory();
+
+    history->AddToHistory("apple", true);
+
+    EXPECT_EQ(history->WordList()[0].LookupCount, highest);
+    EXPECT_EQ(history->WordList()[0].EmptyAudioPlayer, kFileTrue);
 }
 
 TEST_F(HistoryStoreTest, ARepeatInAFullListIsAppendedAgain)
