@@ -134,13 +134,15 @@ TEST(IdleReplayTest, ALinkOpenedDuringAReplayOnlyArmsTheNextStep)
 {
     WordsRig rig(1, {"alpha", "beta"});
     rig.LoadWindow();
-    rig.Advance(66s + WordsRig::kLoadTime);
-    rig.Advance(2s);
+    rig.Advance(66s + 300ms);  // "beta" is still loading: no step is armed
+    ASSERT_TRUE(rig.words.Replay().IsAutoPlaying());
     rig.words.DocumentComplete(SearchAddress("linked"), EntryPage());  // no activity: pointer only
     EXPECT_EQ(rig.box.text, "beta");
     EXPECT_EQ(rig.history.Count(), 2);
-    rig.Advance(6s);  // the step follows 6000 ms after the linked page
+    rig.Advance(10s);
+    // The step follows 6000 ms after the linked page; "beta" completing later does not move it.
     EXPECT_EQ(SearchedWords(rig), (std::vector<std::string>{"beta", "alpha"}));
+    EXPECT_EQ(rig.navigatedAt.at(1), 66s + 300ms + 6s);
 }
 
 TEST(IdleReplayTest, SwitchingAutoPlayOffStopsAndOnWatchesFromNow)
