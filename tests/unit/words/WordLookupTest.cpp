@@ -110,6 +110,9 @@ TEST(DocumentCompleteTest, EnablesPreviousOnlyForAListThatHadEntriesAndNextAlway
     EXPECT_FALSE(rig.Enabled(WordButton::Previous));
     EXPECT_FALSE(rig.Enabled(WordButton::Next));
 
+    rig.words.DocumentComplete(SearchAddress("qwzx"), EntryPage() + "没有找到相关");  // no success: no change
+    EXPECT_FALSE(rig.Enabled(WordButton::Next));
+
     rig.words.DocumentComplete(SearchAddress("ice%20cream"), EntryPage());  // shown, not recorded
     EXPECT_FALSE(rig.Enabled(WordButton::Previous));
     EXPECT_TRUE(rig.Enabled(WordButton::Next));
