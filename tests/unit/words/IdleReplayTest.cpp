@@ -67,6 +67,18 @@ TEST(IdleReplayTest, ThreeEntriesReplayNewestToOldestOverAndOver)
     EXPECT_EQ(rig.files.writes, 3);
 }
 
+TEST(IdleReplayTest, AReplayStartsAtTheNewestWordWhereverTheUserStepped)
+{
+    WordsRig rig(1, {"alpha", "beta", "gamma"});
+    rig.LoadWindow();
+    rig.words.PreviousWordClick();
+    rig.words.PreviousWordClick();
+    ASSERT_EQ(rig.box.text, "beta");
+
+    rig.Advance(66s + 2 * (WordsRig::kLoadTime + 6s));
+    EXPECT_EQ(SearchedWords(rig), (std::vector<std::string>{"gamma", "beta", "alpha"}));
+}
+
 TEST(IdleReplayTest, IdleTimeIsCountedInWholeSecondsAtTheMonitorTicks)
 {
     struct Case {
