@@ -263,6 +263,9 @@ TEST_F(FileSettingsTest, WriterKilledInTheMiddleLeavesALoadableFileWithAPrefixOf
 {
     FileRegistryBackend backend(folder_.string());
     clsRegistry registry(backend, environment_);
+    // A large value makes every rewrite of the file take a while, so that the writer
+    // is often caught in the middle of one.
+    registry.SetRegistryValue(kUser, kProgram, "Bulk", Bytes(256 * 1024, 0xAB));
     for (const std::string prefix : {"a", "b", "c", "d", "e"}) {
         SCOPED_TRACE(prefix);
         const pid_t pid = StartWriter(folder_.string(), prefix, 1000000);
@@ -271,6 +274,20 @@ TEST_F(FileSettingsTest, WriterKilledInTheMiddleLeavesALoadableFileWithAPrefixOf
         while (registry.GetRegistryValue(kUser, kProgram, prefix + "-20") == RegistryValue() &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Freeze the writer at many moments: what a kill at that moment would leave
+        // must load every time.
+        for (int sample = 0; sample < 40; ++sample) {
+            ::kill(pid, SIGSTOP);
+            int stopped = 0;
+            ::waitpid(pid, &stopped, WUNTRACED);
+            const bool loads = ParseRegFile(ReadAll(UserHive())).has_value();
+            ::kill(pid, SIGCONT);
+            if (!loads) {
+                ADD_FAILURE() << "the file did not load with the writer stopped, sample " << sample;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ::kill(pid, SIGKILL);
         const int status = WaitForExit(pid);
