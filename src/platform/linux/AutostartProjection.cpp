@@ -110,7 +110,9 @@ std::optional<std::string> DesktopExecLine(std::string_view command)
     } else {
         std::vector<std::string_view> words = SplitWords(command);
         std::size_t programWords = words.size();
-        while (programWords > 1 && words[programWords - 1].front() == '-') {
+        // A switch holds no "/": "/home/u/my -old/lexoradict" is one path.
+        while (programWords > 1 && words[programWords - 1].front() == '-' &&
+               words[programWords - 1].find('/') == std::string_view::npos) {
             --programWords;
         }
         const std::string_view last = words[programWords - 1];

@@ -40,10 +40,10 @@ private:
 };
 
 // The Exec line for a Run command "<program path> [-switch ...]": the words at the
-// end that begin with "-" are arguments and the rest is the program path, which may
-// hold spaces (a path in double quotes is taken as written). Arguments are quoted
-// and escaped as desktop entries require. nullopt when the command is empty or holds
-// control characters.
+// end that begin with "-" and hold no "/" are arguments and the rest is the program
+// path, which may hold spaces (a path in double quotes is taken as written).
+// Arguments are quoted and escaped as desktop entries require. nullopt when the
+// command is empty or holds control characters.
 std::optional<std::string> DesktopExecLine(std::string_view command);
 
 // The whole autostart entry for a Run command; nullopt as for DesktopExecLine.

@@ -24,6 +24,7 @@ TEST(AutostartEntryTest, ExecLineQuotesAndEscapesAsDesktopEntriesRequire)
         {"/home/u/100% sure/lexoradict -bg", "\"/home/u/100%% sure/lexoradict\" -bg"},
         {"/home/u/my apps/lexora -x -bg", "\"/home/u/my apps/lexora\" -x -bg"},
         {"/home/u/a-b/lexoradict", "/home/u/a-b/lexoradict"},
+        {"/home/u/my -old/lexoradict -bg", "\"/home/u/my -old/lexoradict\" -bg"},
         {"\"/home/u/my apps/lexoradict\" -bg", "\"/home/u/my apps/lexoradict\" -bg"},
     };
     for (const auto& [command, exec] : cases) {
