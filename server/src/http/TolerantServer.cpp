@@ -95,8 +95,9 @@ private:
         size_t end = input_.find('\n');
         while (end == std::string::npos) {
             if (input_.size() > kMaxLine) {
-                end = input_.size() - 1;  // hand it on as it is; the parser refuses it
-                break;
+                // Only the start of an overlong line is kept (the parser refuses it by its length:
+                // 414 or 400); the rest is read and dropped, so a client cannot fill the memory.
+                input_.resize(kMaxLine);
             }
             if (!Receive()) {
                 return false;
@@ -110,6 +111,17 @@ private:
             output_ = blank ? std::move(line) : Rewrite(std::move(line));
             part_ = blank ? Part::RequestLine : Part::Headers;
             bodyLeft_ = 0;
+            headerBytes_ = 0;
+            return true;
+        }
+        headerBytes_ += line.size();
+        if (headerBytes_ > kMaxHeaderBytes) {
+            // Too many headers: they are dropped up to the blank line, which becomes one line
+            // too long for the parser, so that it answers 400 and the next request starts clean.
+            if (blank) {
+                output_ = "X-Headers-Too-Large: " + std::string(kMaxLine, 'x') + "\r\n";
+                part_ = Part::RequestLine;
+            }
             return true;
         }
         if (blank) {
@@ -160,7 +172,8 @@ private:
         ip = text;
     }
 
-    static constexpr size_t kMaxLine = 16 * 1024;
+    static constexpr size_t kMaxLine = 16 * 1024;          // beyond the parser's 8 KB limits
+    static constexpr size_t kMaxHeaderBytes = 64 * 1024;  // browsers send a few hundred bytes
 
     socket_t sock_;
     int readTimeoutMs_;
@@ -170,6 +183,7 @@ private:
     size_t pending_ = 0;
     Part part_ = Part::RequestLine;
     unsigned long long bodyLeft_ = 0;
+    size_t headerBytes_ = 0;  // of the current request
 };
 
 bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream) const

@@ -1,7 +1,14 @@
 // Hostile or broken requests get a 4xx answer, never a crash, and never reach the
 // report database or a file path.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "ServerTestSupport.h"
 
@@ -53,6 +60,80 @@ TEST(BadInputTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServing)
     }
     EXPECT_TRUE(server.Reports().All().empty());
     EXPECT_EQ(server.Get("/cs/search.asp?w=go&hs=X&v=1")->status, 200);
+}
+
+// Sends `head`, `fillerBytes` bytes of `filler` repeated, then `tail` on one connection; returns the
+// status line of the answer, or empty text.
+std::string RawExchange(int port, const std::string& head, const std::string& filler, size_t fillerBytes,
+                        const std::string& tail)
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    const timeval timeout{30, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return {};
+    }
+    std::thread sender([&] {
+        const auto sendAll = [sock](const std::string& bytes) {
+            return send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        };
+        bool ok = sendAll(head);
+        const std::string block = [&] {
+            std::string repeated;
+            while (repeated.size() < 1 << 20) repeated += filler;
+            return repeated;
+        }();
+        for (size_t sent = 0; ok && sent < fillerBytes; sent += block.size()) {
+            ok = sendAll(block);
+        }
+        ok = ok && sendAll(tail);
+    });
+    std::string answer;
+    char buffer[4096];
+    while (answer.find("\r\n") == std::string::npos) {
+        const ssize_t n = recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    shutdown(sock, SHUT_RDWR);
+    sender.join();
+    close(sock);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+long PeakMemoryKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(BadInputTest, HugeRequestLinesAndHeadersAreRefusedWithoutBeingKeptInMemory)
+{
+    LiveServer server;  // in this process: its memory is ours
+    constexpr size_t kHuge = 64 << 20;
+    struct Case {
+        std::string name, head, filler, tail, status;
+    };
+    const Case cases[] = {
+        {"request line", "GET /cs/search.asp?w=", "a", " HTTP/1.1\r\n\r\n", "HTTP/1.1 414 URI Too Long"},
+        {"one header", "GET / HTTP/1.1\r\nX-Long: ", "b", "\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"many headers", "GET / HTTP/1.1\r\n", "X-Many: " + std::string(1000, 'c') + "\r\n", "\r\n",
+         "HTTP/1.1 400 Bad Request"},
+    };
+    const long before = PeakMemoryKilobytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RawExchange(server.Port(), c.head, c.filler, kHuge, c.tail), c.status);
+    }
+    EXPECT_LT(PeakMemoryKilobytes() - before, 32 << 10) << "kB more at the peak after sending 64 MB three times";
+    EXPECT_EQ(server.Get("/cs/ver.txt")->status, 200);
 }
 
 TEST(BadInputTest, OtherMethodsAreRefused)
