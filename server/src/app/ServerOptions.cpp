@@ -20,8 +20,8 @@ const char* const kServerUsage =
     "  --threads N        worker threads (default 64)\n"
     "  --help             show this text\n"
     "\n"
-    "keygen writes a new Ed25519 key pair: the secret key (mode 0600, never overwritten)\n"
-    "and the public key as hex. sign writes DIR/lexoradict.exe.sig, the 64-byte detached\n"
+    "keygen writes a new Ed25519 key pair, the secret key (mode 0600) and the public key as\n"
+    "hex; it never overwrites an existing key file. sign writes DIR/lexoradict.exe.sig, the 64-byte detached\n"
     "signature of DIR/lexoradict.exe; verify checks it.\n";
 
 std::string ServerOptions::BaseUrl() const

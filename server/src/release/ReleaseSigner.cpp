@@ -102,11 +102,13 @@ bool CreateSigningKeys(const std::string& secretKeyPath, const std::string& publ
     if (!secretWritten) {
         return false;
     }
+    // An existing public key may be the one built into released programs: never replace it either,
+    // and leave no secret key behind whose public half was not written.
     std::array<char, crypto_sign_PUBLICKEYBYTES * 2 + 1> hex{};
     sodium_bin2hex(hex.data(), hex.size(), publicKey.data(), publicKey.size());
-    std::ofstream publicFile(publicKeyPath, std::ios::trunc);
-    if (!(publicFile << hex.data() << '\n') || !publicFile.flush()) {
-        error = "cannot write public key " + publicKeyPath;
+    hex.back() = '\n';
+    if (!WriteExclusive(publicKeyPath, hex.data(), hex.size(), 0644, error)) {
+        ::unlink(secretKeyPath.c_str());
         return false;
     }
     return true;

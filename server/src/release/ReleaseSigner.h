@@ -11,7 +11,7 @@
 
 namespace lexora {
 
-// Creates both files; refuses to overwrite an existing secret key.
+// Creates both files; refuses to overwrite either of them.
 bool CreateSigningKeys(const std::string& secretKeyPath, const std::string& publicKeyPath, std::string& error);
 
 // Signs `filePath` and writes the signature to `signaturePath` (replaced atomically).

@@ -27,7 +27,7 @@ protected:
     std::filesystem::path signature = keys.Path() / "lexoradict.exe.sig";
 };
 
-TEST_F(ReleaseSigningTest, KeyFilesHaveTheirFormAndTheSecretOneIsPrivate)
+TEST_F(ReleaseSigningTest, KeyFilesHaveTheirFormTheSecretOneIsPrivateAndNeitherIsOverwritten)
 {
     struct stat status {};
     ASSERT_EQ(stat(secretKey.c_str(), &status), 0);
@@ -37,9 +37,18 @@ TEST_F(ReleaseSigningTest, KeyFilesHaveTheirFormAndTheSecretOneIsPrivate)
     EXPECT_EQ(hex.size(), 65u);
     EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), 64u);
 
+    // Neither an existing secret key nor an existing public key (the one released programs carry) is
+    // ever replaced, and a refused key pair leaves no new file behind.
+    const std::string secretBytes = ReadFile(secretKey);
+    const std::filesystem::path otherSecret = keys.Path() / "other.key";
+    const std::filesystem::path otherPublic = keys.Path() / "other.pub";
     std::string error;
-    EXPECT_FALSE(CreateSigningKeys(secretKey.string(), (keys.Path() / "other.pub").string(), error))
-        << "an existing secret key must never be overwritten";
+    EXPECT_FALSE(CreateSigningKeys(secretKey.string(), otherPublic.string(), error));
+    EXPECT_FALSE(CreateSigningKeys(otherSecret.string(), publicKey.string(), error));
+    EXPECT_EQ(ReadFile(secretKey), secretBytes);
+    EXPECT_EQ(ReadFile(publicKey), hex);
+    EXPECT_FALSE(std::filesystem::exists(otherSecret));
+    EXPECT_FALSE(std::filesystem::exists(otherPublic));
 }
 
 TEST_F(ReleaseSigningTest, SignatureVerifiesAndAnyChangedByteFails)
