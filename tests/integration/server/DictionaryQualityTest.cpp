@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "CommonWordsTable.h"
 #include "ServerTestSupport.h"
@@ -70,8 +69,11 @@ TEST(DictionaryQualityTest, DamagedIndexIsRefusedNotRead)
 {
     TemporaryFolder folder;
     const std::string original = ReadFile(LEXORA_TEST_INDEX);
+    std::string badReference = original;  // the first headword's text offset, just after the header
+    badReference.replace(sizeof(index::IndexHeader), 4, "\xFF\xFF\xFF\x7F");
     const std::pair<std::string, std::string> damages[] = {
         {"truncated", original.substr(0, original.size() / 2)},
+        {"text reference out of range", badReference},
         {"wrong magic", "NOTANIDX" + original.substr(8)},
         {"empty", ""},
     };
