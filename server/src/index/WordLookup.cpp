@@ -4,17 +4,18 @@ namespace lexora {
 
 WordLookup::WordLookup(const DictionaryIndex& dictionary)
     : dictionary_(dictionary),
-      lexicon_{[this](std::string_view word) { return dictionary_.Contains(word); },
-               [this](std::string_view word) {
+      // The functions hold the index itself, not `this`, so that a copy of the lookup stays valid.
+      lexicon_{[&dictionary](std::string_view word) { return dictionary.Contains(word); },
+               [&dictionary](std::string_view word) {
                    size_t senses = 0;
                    for (char partOfSpeech : {'n', 'v', 'a', 'r'}) {
-                       senses += dictionary_.SenseCount(word, partOfSpeech);
+                       senses += dictionary.SenseCount(word, partOfSpeech);
                    }
                    return senses;
                },
-               [this](std::string_view word) {
+               [&dictionary](std::string_view word) {
                    std::vector<std::string_view> bases;
-                   for (const auto& [partOfSpeech, base] : dictionary_.BaseFormsOf(word)) {
+                   for (const auto& [partOfSpeech, base] : dictionary.BaseFormsOf(word)) {
                        bases.push_back(base);
                    }
                    return bases;
