@@ -13,7 +13,8 @@ namespace lexora {
 
 std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) const
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // O_NONBLOCK: a FIFO at the path opens at once (and is then refused) instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return std::nullopt;
     }
