@@ -1,5 +1,8 @@
+#include "SimulatedTime.h"
+#include "WordsTestDoubles.h"
 #include "linux/IconvAnsiCodec.h"
 #include "words/HistoryFile.h"
+#include "words/SearchHistory.h"
 #include "words/WordRecord.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +131,27 @@ TEST(HistoryFileTest, WritingKeepsTheBytesPastTheLastRecordAndAnyHeaderIsReadAli
     EXPECT_EQ(bytes.substr(64 + 74), older.substr(64 + 74));  // second old record and tail untouched
     EXPECT_EQ(ParseHistoryFile(bytes).front(), apple);
     EXPECT_EQ(ParseHistoryFile(older).size(), 2u);  // the header is never checked
+}
+
+// A history file that is there but cannot be read loads as no history; saving the
+// new list over it would lose every record it holds.
+TEST(SearchHistoryTest, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    testing::SimulatedTime time;
+    testing::MemoryFileSystem files;
+    IconvAnsiCodec codec;
+    const std::string path = "/opt/lexora/history.dat";
+    files.files[path] = "records written elsewhere";
+    files.unreadable.insert(path);
+    SearchHistory history(files, codec, time, "/opt/lexora");
+    history.LoadHistory();
+
+    history.AddToHistory("apple", false);
+
+    EXPECT_EQ(history.Count(), 1);
+    EXPECT_FALSE(history.SaveHistory());
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_EQ(files.files[path], "records written elsewhere");
 }
 
 }  // namespace

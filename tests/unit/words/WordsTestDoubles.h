@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,10 @@ public:
     std::optional<std::string> ReadFile(const std::string& path) const override
     {
         const auto found = files.find(path);
-        return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
+        if (found == files.end() || unreadable.contains(path)) {
+            return std::nullopt;
+        }
+        return found->second;
     }
     bool IsRegularFile(const std::string& path) const override { return files.contains(path); }
     bool WriteFileAtomically(const std::string& path, std::string_view bytes) override
@@ -102,6 +106,7 @@ public:
     }
 
     std::map<std::string, std::string> files;
+    std::set<std::string> unreadable;  // there, but reading them fails
     bool failWrites = false;
     int writes = 0;
 };
