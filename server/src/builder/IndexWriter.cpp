@@ -20,18 +20,18 @@ void WriteArray(std::ofstream& file, const std::vector<Record>& records)
 
 index::TextRef IndexWriter::AddText(std::string_view text)
 {
-    if (blob_.size() + text.size() > UINT32_MAX) {
+    if (tables_.blob.size() + text.size() > UINT32_MAX) {
         throw std::runtime_error("dictionary index too large");
     }
-    const index::TextRef ref{static_cast<uint32_t>(blob_.size()), static_cast<uint32_t>(text.size())};
-    blob_.append(text);
+    const index::TextRef ref{static_cast<uint32_t>(tables_.blob.size()), static_cast<uint32_t>(text.size())};
+    tables_.blob.append(text);
     return ref;
 }
 
 uint32_t IndexWriter::AddSynset(char partOfSpeech, std::string_view words, std::string_view gloss)
 {
-    synsets_.push_back({AddText(words), AddText(gloss), static_cast<uint32_t>(partOfSpeech)});
-    return static_cast<uint32_t>(synsets_.size() - 1);
+    tables_.synsets.push_back({AddText(words), AddText(gloss), static_cast<uint32_t>(partOfSpeech)});
+    return static_cast<uint32_t>(tables_.synsets.size() - 1);
 }
 
 void IndexWriter::AddEntry(std::string_view headword, const std::vector<std::string>& equivalents,
@@ -41,44 +41,44 @@ void IndexWriter::AddEntry(std::string_view headword, const std::vector<std::str
     for (const std::string& equivalent : equivalents) {
         joined += (joined.empty() ? "" : "\t") + equivalent;
     }
-    entries_.push_back({AddText(headword), AddText(joined), static_cast<uint32_t>(senseRefs_.size()),
-                        static_cast<uint32_t>(synsets.size())});
-    senseRefs_.insert(senseRefs_.end(), synsets.begin(), synsets.end());
+    tables_.entries.push_back({AddText(headword), AddText(joined), static_cast<uint32_t>(tables_.senseRefs.size()),
+                               static_cast<uint32_t>(synsets.size())});
+    tables_.senseRefs.insert(tables_.senseRefs.end(), synsets.begin(), synsets.end());
 }
 
 void IndexWriter::AddIrregularForm(std::string_view inflected, char partOfSpeech, std::string_view base)
 {
-    exceptions_.push_back({AddText(inflected), AddText(base), static_cast<uint32_t>(partOfSpeech)});
+    tables_.exceptions.push_back({AddText(inflected), AddText(base), static_cast<uint32_t>(partOfSpeech)});
 }
 
 void IndexWriter::Write(const std::string& path)
 {
-    const auto text = [this](index::TextRef ref) { return std::string_view(blob_).substr(ref.offset, ref.length); };
-    std::stable_sort(exceptions_.begin(), exceptions_.end(),
+    const auto text = [this](index::TextRef ref) { return tables_.Text(ref); };
+    std::stable_sort(tables_.exceptions.begin(), tables_.exceptions.end(),
         [&](const auto& a, const auto& b) { return text(a.inflected) < text(b.inflected); });
-    const bool sorted = std::is_sorted(entries_.begin(), entries_.end(),
+    const bool sorted = std::is_sorted(tables_.entries.begin(), tables_.entries.end(),
         [&](const auto& a, const auto& b) { return text(a.headword) < text(b.headword); });
     if (!sorted) {
         throw std::logic_error("headwords were not added in order");
     }
     index::IndexHeader header{};
     std::memcpy(header.magic, index::kMagic, sizeof header.magic);
-    header.entryCount = static_cast<uint32_t>(entries_.size());
-    header.synsetCount = static_cast<uint32_t>(synsets_.size());
-    header.senseRefCount = static_cast<uint32_t>(senseRefs_.size());
-    header.exceptionCount = static_cast<uint32_t>(exceptions_.size());
-    header.blobSize = static_cast<uint32_t>(blob_.size());
-    header.notice = notice_;
+    header.entryCount = static_cast<uint32_t>(tables_.entries.size());
+    header.synsetCount = static_cast<uint32_t>(tables_.synsets.size());
+    header.senseRefCount = static_cast<uint32_t>(tables_.senseRefs.size());
+    header.exceptionCount = static_cast<uint32_t>(tables_.exceptions.size());
+    header.blobSize = static_cast<uint32_t>(tables_.blob.size());
+    header.notice = tables_.notice;
 
     const std::string temporary = path + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(&header), sizeof header);
-        WriteArray(file, entries_);
-        WriteArray(file, synsets_);
-        WriteArray(file, senseRefs_);
-        WriteArray(file, exceptions_);
-        file.write(blob_.data(), static_cast<std::streamsize>(blob_.size()));
+        WriteArray(file, tables_.entries);
+        WriteArray(file, tables_.synsets);
+        WriteArray(file, tables_.senseRefs);
+        WriteArray(file, tables_.exceptions);
+        file.write(tables_.blob.data(), static_cast<std::streamsize>(tables_.blob.size()));
         if (!file.flush()) {
             throw std::runtime_error("cannot write " + temporary);
         }

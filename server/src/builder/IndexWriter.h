@@ -16,7 +16,7 @@ public:
     void AddEntry(std::string_view headword, const std::vector<std::string>& equivalents,
                   const std::vector<uint32_t>& synsets);
     void AddIrregularForm(std::string_view inflected, char partOfSpeech, std::string_view base);
-    void SetNotice(std::string_view notice) { notice_ = AddText(notice); }
+    void SetNotice(std::string_view notice) { tables_.notice = AddText(notice); }
 
     // Writes beside `path` first and renames, so that a running server never sees half a file.
     void Write(const std::string& path);
@@ -24,12 +24,7 @@ public:
 private:
     index::TextRef AddText(std::string_view text);
 
-    std::vector<index::EntryRecord> entries_;
-    std::vector<index::SynsetRecord> synsets_;
-    std::vector<uint32_t> senseRefs_;
-    std::vector<index::ExceptionRecord> exceptions_;
-    std::string blob_;
-    index::TextRef notice_;
+    index::Tables tables_;
 };
 
 }  // namespace lexora::builder

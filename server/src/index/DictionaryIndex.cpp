@@ -59,18 +59,18 @@ std::optional<DictionaryIndex> DictionaryIndex::Load(const std::string& path, st
     }
     DictionaryIndex dictionary;
     size_t position = sizeof header;
-    const bool complete = ReadArray(bytes, position, header.entryCount, dictionary.entries_) &&
-                          ReadArray(bytes, position, header.synsetCount, dictionary.synsets_) &&
-                          ReadArray(bytes, position, header.senseRefCount, dictionary.senseRefs_) &&
-                          ReadArray(bytes, position, header.exceptionCount, dictionary.exceptions_) &&
+    const bool complete = ReadArray(bytes, position, header.entryCount, dictionary.tables_.entries) &&
+                          ReadArray(bytes, position, header.synsetCount, dictionary.tables_.synsets) &&
+                          ReadArray(bytes, position, header.senseRefCount, dictionary.tables_.senseRefs) &&
+                          ReadArray(bytes, position, header.exceptionCount, dictionary.tables_.exceptions) &&
                           bytes.size() - position == header.blobSize;
     if (!complete) {
         error = path + " is truncated or damaged";
         return std::nullopt;
     }
     bytes.erase(0, position);
-    dictionary.blob_ = std::move(bytes);
-    dictionary.notice_ = header.notice;
+    dictionary.tables_.blob = std::move(bytes);
+    dictionary.tables_.notice = header.notice;
     if (!dictionary.Check(error)) {
         error = path + ": " + error;
         return std::nullopt;
@@ -82,31 +82,31 @@ std::optional<DictionaryIndex> DictionaryIndex::Load(const std::string& path, st
 // start instead of reading out of bounds while serving.
 bool DictionaryIndex::Check(std::string& error) const
 {
-    const auto inBlob = [this](index::TextRef ref) { return size_t{ref.offset} + ref.length <= blob_.size(); };
-    if (!inBlob(notice_)) {
+    const auto inBlob = [this](index::TextRef ref) { return size_t{ref.offset} + ref.length <= tables_.blob.size(); };
+    if (!inBlob(tables_.notice)) {
         error = "notice out of range";
         return false;
     }
-    for (const auto& entry : entries_) {
+    for (const auto& entry : tables_.entries) {
         if (!inBlob(entry.headword) || !inBlob(entry.equivalents) ||
-            size_t{entry.firstSense} + entry.senseCount > senseRefs_.size()) {
+            size_t{entry.firstSense} + entry.senseCount > tables_.senseRefs.size()) {
             error = "entry out of range";
             return false;
         }
     }
-    for (const auto& synset : synsets_) {
+    for (const auto& synset : tables_.synsets) {
         if (!inBlob(synset.words) || !inBlob(synset.gloss)) {
             error = "synset out of range";
             return false;
         }
     }
-    for (uint32_t ref : senseRefs_) {
-        if (ref >= synsets_.size()) {
+    for (uint32_t ref : tables_.senseRefs) {
+        if (ref >= tables_.synsets.size()) {
             error = "sense out of range";
             return false;
         }
     }
-    for (const auto& exception : exceptions_) {
+    for (const auto& exception : tables_.exceptions) {
         if (!inBlob(exception.inflected) || !inBlob(exception.base)) {
             error = "exception out of range";
             return false;
@@ -117,9 +117,9 @@ bool DictionaryIndex::Check(std::string& error) const
 
 const index::EntryRecord* DictionaryIndex::FindRecord(std::string_view headword) const
 {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), headword,
+    const auto found = std::lower_bound(tables_.entries.begin(), tables_.entries.end(), headword,
         [this](const index::EntryRecord& entry, std::string_view key) { return Text(entry.headword) < key; });
-    return found != entries_.end() && Text(found->headword) == headword ? &*found : nullptr;
+    return found != tables_.entries.end() && Text(found->headword) == headword ? &*found : nullptr;
 }
 
 std::optional<DictionaryEntry> DictionaryIndex::Find(std::string_view headword) const
@@ -136,7 +136,7 @@ std::optional<DictionaryEntry> DictionaryIndex::Find(std::string_view headword) 
         equivalents = tab == std::string_view::npos ? std::string_view{} : equivalents.substr(tab + 1);
     }
     for (uint32_t i = 0; i < record->senseCount; ++i) {
-        const index::SynsetRecord& synset = synsets_[senseRefs_[record->firstSense + i]];
+        const index::SynsetRecord& synset = tables_.synsets[tables_.senseRefs[record->firstSense + i]];
         entry.senses.push_back({static_cast<char>(synset.partOfSpeech), Text(synset.words), Text(synset.gloss)});
     }
     return entry;
@@ -150,17 +150,18 @@ size_t DictionaryIndex::SenseCount(std::string_view headword, char partOfSpeech)
     }
     size_t count = 0;
     for (uint32_t i = 0; i < record->senseCount; ++i) {
-        count += synsets_[senseRefs_[record->firstSense + i]].partOfSpeech == static_cast<uint32_t>(partOfSpeech);
+        const index::SynsetRecord& synset = tables_.synsets[tables_.senseRefs[record->firstSense + i]];
+        count += synset.partOfSpeech == static_cast<uint32_t>(partOfSpeech);
     }
     return count;
 }
 
 std::vector<std::pair<char, std::string_view>> DictionaryIndex::BaseFormsOf(std::string_view inflected) const
 {
-    auto first = std::lower_bound(exceptions_.begin(), exceptions_.end(), inflected,
+    auto first = std::lower_bound(tables_.exceptions.begin(), tables_.exceptions.end(), inflected,
         [this](const index::ExceptionRecord& record, std::string_view key) { return Text(record.inflected) < key; });
     std::vector<std::pair<char, std::string_view>> bases;
-    for (; first != exceptions_.end() && Text(first->inflected) == inflected; ++first) {
+    for (; first != tables_.exceptions.end() && Text(first->inflected) == inflected; ++first) {
         bases.emplace_back(static_cast<char>(first->partOfSpeech), Text(first->base));
     }
     std::stable_sort(bases.begin(), bases.end(),

@@ -36,20 +36,15 @@ public:
     // Base forms WordNet lists for an irregular form, in part-of-speech order n, v, a, r.
     std::vector<std::pair<char, std::string_view>> BaseFormsOf(std::string_view inflected) const;
 
-    std::string_view Notice() const { return Text(notice_); }
-    size_t EntryCount() const { return entries_.size(); }
+    std::string_view Notice() const { return Text(tables_.notice); }
+    size_t EntryCount() const { return tables_.entries.size(); }
 
 private:
-    std::string_view Text(index::TextRef ref) const { return std::string_view(blob_).substr(ref.offset, ref.length); }
+    std::string_view Text(index::TextRef ref) const { return tables_.Text(ref); }
     const index::EntryRecord* FindRecord(std::string_view headword) const;
     bool Check(std::string& error) const;
 
-    std::vector<index::EntryRecord> entries_;
-    std::vector<index::SynsetRecord> synsets_;
-    std::vector<uint32_t> senseRefs_;
-    std::vector<index::ExceptionRecord> exceptions_;
-    std::string blob_;
-    index::TextRef notice_;
+    index::Tables tables_;
 };
 
 }  // namespace lexora

@@ -11,6 +11,9 @@
 //   char blob[blobSize]
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace lexora::index {
 
@@ -50,6 +53,18 @@ struct ExceptionRecord {
     TextRef inflected;
     TextRef base;
     uint32_t partOfSpeech;
+};
+
+// The file's tables in memory, as the builder fills them and the server reads them.
+struct Tables {
+    std::vector<EntryRecord> entries;
+    std::vector<SynsetRecord> synsets;
+    std::vector<uint32_t> senseRefs;
+    std::vector<ExceptionRecord> exceptions;
+    std::string blob;
+    TextRef notice;
+
+    std::string_view Text(TextRef ref) const { return std::string_view(blob).substr(ref.offset, ref.length); }
 };
 
 }  // namespace lexora::index
