@@ -8,13 +8,12 @@
 
 namespace lexora {
 
-LexoraServer::LexoraServer(size_t workerThreads) : server_(std::make_unique<TolerantServer>())
+LexoraServer::LexoraServer(size_t workerThreads) : server_(std::make_unique<TolerantServer>(workerThreads))
 {
     // Debian's cpp-httplib is compiled with its defaults: Nagle's algorithm and
     // delayed ACKs stall every small reply by ~40 ms, and 8 workers starve while
     // keep-alive clients (every desktop program probes each 3 s) hold them.
     server_->set_tcp_nodelay(true);
-    server_->new_task_queue = [workerThreads] { return new httplib::ThreadPool(workerThreads); };
     server_->set_keep_alive_max_count(100000);
     server_->set_keep_alive_timeout(10);
     server_->set_read_timeout(10);

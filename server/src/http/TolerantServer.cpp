@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace lexora {
@@ -186,9 +187,40 @@ private:
     size_t headerBytes_ = 0;  // of the current request
 };
 
+namespace {
+
+// Counts the connections accepted but not yet given a worker.
+class CountingThreadPool : public httplib::ThreadPool {
+public:
+    CountingThreadPool(size_t threads, std::atomic<int>& waiting) : ThreadPool(threads), waiting_(waiting) {}
+
+    void enqueue(std::function<void()> task) override
+    {
+        ++waiting_;
+        ThreadPool::enqueue([this, task = std::move(task)] {
+            --waiting_;
+            task();
+        });
+    }
+
+private:
+    std::atomic<int>& waiting_;
+};
+
+}  // namespace
+
+TolerantServer::TolerantServer(size_t workerThreads)
+{
+    new_task_queue = [this, workerThreads] { return new CountingThreadPool(workerThreads, waitingConnections_); };
+}
+
 bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    // Idle connections would otherwise keep every worker (a browser's spare connections, or
+    // a client that opens many and sends nothing) while new clients wait until they time out.
+    constexpr auto kIdleWhileOthersWait = std::chrono::seconds(1);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(keep_alive_timeout_sec_);
     while (svr_sock_ != INVALID_SOCKET) {
         if (stream.HasBuffered()) {
             return true;
@@ -197,7 +229,8 @@ bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream
         if (::poll(&fd, 1, 100) > 0) {
             return true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (waitingConnections_ > 0 && now - start >= kIdleWhileOthersWait)) {
             return false;
         }
     }

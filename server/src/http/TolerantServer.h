@@ -7,13 +7,22 @@
 
 #include <httplib.h>
 
+#include <atomic>
+
 namespace lexora {
 
 class TolerantServer : public httplib::Server {
+public:
+    // Each connection holds one of `workerThreads` workers while it is open.
+    explicit TolerantServer(size_t workerThreads);
+
 private:
     bool process_and_close_socket(socket_t sock) override;
-    // Waits until the next request arrives; false on timeout or server stop.
+    // Waits until the next request arrives; false on timeout, on server stop, or when the
+    // connection has been idle a while and other connections wait for a worker.
     bool AwaitRequest(socket_t sock, const class RequestLineStream& stream) const;
+
+    std::atomic<int> waitingConnections_{0};
 };
 
 }  // namespace lexora

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "ServerTestSupport.h"
 #include "pages/AdvertText.h"
 
@@ -153,6 +159,45 @@ TEST_F(ServiceAddressesTest, OneKeepAliveConnectionServesManyRequests)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200);
     }
+}
+
+TEST_F(ServiceAddressesTest, IdleKeptAliveConnectionsMakeWayForNewClients)
+{
+    // More kept-alive clients than the test server's 16 workers, each asking again every 4 s (well
+    // within the keep-alive time): unless idle connections give up their worker while others wait,
+    // they hold every worker for as long as they like and a new client is never served.
+    constexpr int kIdleClients = 24;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::atomic<int> served{0};
+    std::vector<std::thread> idlers;
+    for (int i = 0; i < kIdleClients; ++i) {
+        idlers.emplace_back([&] {
+            auto client = server.Client();
+            client->set_keep_alive(true);
+            std::unique_lock lock(mutex);
+            do {
+                lock.unlock();
+                served += static_cast<bool>(client->Get("/?&1"));
+                lock.lock();
+            } while (!wake.wait_for(lock, std::chrono::seconds(4), [&] { return stopping; }));
+        });
+    }
+    for (int i = 0; i < 200 && served < 16; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto result = server.Get("/cs/search.asp?w=apple&hs=X&v=1");  // gives up after 10 s
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (auto& idler : idlers) {
+        idler.join();
+    }
+    ASSERT_TRUE(result) << "a new client was not served while idle connections held the workers";
+    EXPECT_EQ(result->status, 200);
 }
 
 }  // namespace
