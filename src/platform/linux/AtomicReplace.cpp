@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <random>
 
 namespace lexora {
 namespace {
@@ -34,17 +34,38 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Creates "<prefix>" plus six random letters or digits, exclusively, never through a
+// link. Unlike mkstemp it lets the kernel apply the umask to `initialMode`.
+int CreateTemporaryFile(const std::string& prefix, mode_t initialMode, std::string& name)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[pick(engine)];
+        }
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, initialMode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& temporaryPrefix, std::string_view bytes,
-                           mode_t mode)
+                           std::optional<mode_t> mode)
 {
-    std::string temporary = temporaryPrefix + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+    std::string temporary;
+    const int fd = CreateTemporaryFile(temporaryPrefix, mode ? 0600 : 0666, temporary);
     if (fd < 0) {
         return false;
     }
-    const bool stored = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool permitted = !mode || ::fchmod(fd, *mode) == 0;
+    const bool stored = permitted && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!stored || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

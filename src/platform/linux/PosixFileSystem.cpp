@@ -51,15 +51,11 @@ bool PosixFileSystem::IsRegularFile(const std::string& path) const
 
 bool PosixFileSystem::WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
-    // Keep the permissions an existing file had; a new one gets the usual 0666 less umask.
+    // Keep the permissions an existing file had; a new one gets what any new file gets.
     struct stat existing {};
-    mode_t mode = 0;
+    std::optional<mode_t> mode;
     if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
     }
     return ReplaceFileAtomically(path, path + ".", bytes, mode);
 }

@@ -39,5 +39,44 @@ TEST(PosixFileSystemTest, AFifoIsNoFileAndReadingItDoesNotWait)
     fs::remove_all(pattern);
 }
 
+TEST(PosixFileSystemTest, ReplacingKeepsPermissionsLeavesNoTemporaryFileAndNeverFollowsALink)
+{
+    char pattern[] = "/tmp/lexora-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder(pattern);
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    PosixFileSystem files;
+
+    const mode_t previousMask = ::umask(027);
+    const fs::path fresh = folder / "history.dat";
+    EXPECT_TRUE(files.WriteFileAtomically(fresh.string(), "new"));
+    ::umask(previousMask);
+    EXPECT_EQ(modeOf(fresh), 0640u);  // what any new file gets under that umask
+
+    ::chmod(fresh.c_str(), 0604);
+    EXPECT_TRUE(files.WriteFileAtomically(fresh.string(), "again"));
+    EXPECT_EQ(modeOf(fresh), 0604u);
+    EXPECT_EQ(files.ReadFile(fresh.string()), "again");
+
+    const fs::path target = folder / "elsewhere";
+    const fs::path link = folder / "linked.dat";
+    fs::create_symlink(target, link);
+    EXPECT_TRUE(files.WriteFileAtomically(link.string(), "bytes"));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(files.ReadFile(link.string()), "bytes");
+
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);  // history.dat and linked.dat: no temporary file left behind
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace lexora
