@@ -44,7 +44,6 @@ public:
     // decoding limit is passed, shows "TimeOut!" once and returns the text so far.
     std::string WaitForResponse(std::string_view body) const;
 
-    const TextFetchOptions& Options() const { return options_; }
 
 private:
     class PairCache;

@@ -47,7 +47,6 @@ public:
     std::int32_t WordCursor() const { return wordCursor_; }
     void SetWordCursor(std::int32_t cursor) { wordCursor_ = cursor; }
 
-    const std::string& FilePath() const { return filePath_; }
 
 private:
     FileSystem& files_;

@@ -29,7 +29,6 @@ public:
     bool DeleteValue(RootKey root, std::string_view key, std::string_view name) override;
 
     std::string EntryPath() const;
-    RegistryBackend& Inner() { return *inner_; }
 
 private:
     bool WriteEntry(std::string_view command);

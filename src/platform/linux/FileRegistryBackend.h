@@ -30,7 +30,6 @@ public:
                   std::span<const std::uint8_t> data) override;
     bool DeleteValue(RootKey root, std::string_view key, std::string_view name) override;
 
-    const std::string& Folder() const { return folder_; }
     // The file of a hive, e.g. <folder>/HKEY_CURRENT_USER.reg; empty for an unknown root.
     std::string HivePath(RootKey root) const;
 
