@@ -207,11 +207,15 @@ private:
     std::atomic<int>& waiting_;
 };
 
+// The status of the answer this worker wrote last.
+thread_local int lastStatus = 0;
+
 }  // namespace
 
 TolerantServer::TolerantServer(size_t workerThreads)
 {
     new_task_queue = [this, workerThreads] { return new CountingThreadPool(workerThreads, waitingConnections_); };
+    set_logger([](const httplib::Request&, const httplib::Response& response) { lastStatus = response.status; });
 }
 
 bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream) const
@@ -245,8 +249,11 @@ bool TolerantServer::process_and_close_socket(socket_t sock)
     bool ok = true;
     for (size_t left = keep_alive_max_count_; left > 0 && AwaitRequest(sock, stream); --left) {
         bool connectionClosed = false;
+        lastStatus = 0;
         ok = process_request(stream, left == 1, connectionClosed, nullptr);
-        if (!ok || connectionClosed) {
+        // A request the parser refused (400, 414) may not have been read whole: the rest of
+        // the input is not taken for further requests, each answered 400 in turn.
+        if (!ok || connectionClosed || lastStatus == 400 || lastStatus == 414) {
             break;
         }
     }

@@ -64,8 +64,8 @@ TEST(BadInputTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServing)
 
 // Sends `head`, `fillerBytes` bytes of `filler` repeated, then `tail` on one connection; returns the
 // status line of the answer, or empty text.
-std::string RawExchange(int port, const std::string& head, const std::string& filler, size_t fillerBytes,
-                        const std::string& tail)
+// A loopback connection whose reads and writes give up after 30 s; -1 on failure.
+int ConnectLoopback(int port)
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     const timeval timeout{30, 0};
@@ -77,6 +77,16 @@ std::string RawExchange(int port, const std::string& head, const std::string& fi
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+std::string RawExchange(int port, const std::string& head, const std::string& filler, size_t fillerBytes,
+                        const std::string& tail)
+{
+    const int sock = ConnectLoopback(port);
+    if (sock < 0) {
         return {};
     }
     std::thread sender([&] {
@@ -134,6 +144,40 @@ TEST(BadInputTest, HugeRequestLinesAndHeadersAreRefusedWithoutBeingKeptInMemory)
     }
     EXPECT_LT(PeakMemoryKilobytes() - before, 32 << 10) << "kB more at the peak after sending 64 MB three times";
     EXPECT_EQ(server.Get("/cs/ver.txt")->status, 200);
+}
+
+// Everything the server sends for `request` until it closes the connection.
+std::string AnswerUntilClosed(int port, const std::string& request)
+{
+    const int sock = ConnectLoopback(port);
+    std::string answer;
+    if (sock >= 0 && send(sock, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    if (sock >= 0) close(sock);
+    return answer;
+}
+
+TEST(BadInputTest, RequestTheParserRefusesGetsOneAnswerAndTheConnectionCloses)
+{
+    using namespace std::string_literals;
+    LiveServer server;
+    // The lines after a refused request line are not taken for requests of their own.
+    const std::string requests[] = {
+        "HELLO\r\nfoo\r\nbar\r\n\r\n",
+        "BREW /cs/ver.txt HTTP/1.1\r\nHost: x\r\nAccept: */*\r\n\r\n",
+        "GET /cs/ver.txt\0 HTTP/1.1\r\nHost: x\r\nAccept: */*\r\n\r\n"s,
+        "GET /cs/ver.txt HTTP/1.1\r\nX-Long: " + std::string(20000, 'x') + "\r\nHost: x\r\n\r\n",
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request.substr(0, 40));
+        const std::string answer = AnswerUntilClosed(server.Port(), request);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 ")) << answer;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+    }
 }
 
 TEST(BadInputTest, OtherMethodsAreRefused)
