@@ -4,6 +4,8 @@
 // that already have a query: cs/sendinfo.asp?a=start&hs=X&v=1.0.25?&4711. This
 // server reads each request line itself and sends every "?" after the first as
 // "%3F" — the same character in a query — before cpp-httplib parses the line.
+// Reading requests itself, it also keeps what one client can make it hold in bounds:
+// the size of request lines and headers, and a worker kept by an idle connection.
 
 #include <httplib.h>
 
