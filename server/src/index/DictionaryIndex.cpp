@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace lexora {
@@ -34,9 +35,14 @@ char PartOfSpeechRank(uint32_t partOfSpeech)
 
 std::optional<DictionaryIndex> DictionaryIndex::Load(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
+    // A folder or device in its place would report any size (a folder on ext4: 2^63 - 1).
+    std::error_code notFile;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, notFile)) {
+        file.open(path, std::ios::binary);
+    }
+    if (!file.is_open()) {
+        error = "cannot open " + path + " as a file";
         return std::nullopt;
     }
     file.seekg(0, std::ios::end);

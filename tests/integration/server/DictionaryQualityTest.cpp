@@ -83,6 +83,10 @@ TEST(DictionaryQualityTest, DamagedIndexIsRefusedNotRead)
         EXPECT_FALSE(DictionaryIndex::Load((folder.Path() / "damaged.idx").string(), error)) << name;
         EXPECT_FALSE(error.empty()) << name;
     }
+    std::filesystem::create_directory(folder.Path() / "folder.idx");
+    std::string error;
+    EXPECT_FALSE(DictionaryIndex::Load((folder.Path() / "folder.idx").string(), error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
 }  // namespace
