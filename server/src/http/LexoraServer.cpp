@@ -49,9 +49,10 @@ bool LexoraServer::Run(const ServiceRouter& router)
     server_->Delete(".*", refuse);
     server_->Patch(".*", refuse);
     server_->Options(".*", refuse);
+    // No body: the program's text fetch takes any body for the answer (a version text, advert lines).
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         response.status = 500;
-        response.set_content("internal error", "text/plain");
+        response.body.clear();
     });
     runActive_ = true;
     const bool served = stopRequested_ || server_->listen_after_bind();

@@ -1,15 +1,21 @@
 #include "release/ReleaseFolder.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace lexora {
 namespace {
 
+// Empty when `path` is not a file that can be read (reading a folder would throw).
 std::optional<std::string> ReadWhole(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::error_code notFile;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, notFile)) {
+        file.open(path, std::ios::binary);
+    }
+    if (!file.is_open()) {
         return std::nullopt;
     }
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -46,9 +52,12 @@ ReleaseFolder::ReleaseFolder(std::string folder, std::string defaultVersion)
 
 std::optional<std::string> ReleaseFolder::VersionText() const
 {
-    std::optional<std::string> text = ReadWhole(folder_ + "/" + kVersionFileName);
+    const std::string path = folder_ + "/" + kVersionFileName;
+    std::optional<std::string> text = ReadWhole(path);
     if (!text) {
-        return defaultVersion_;
+        // Only a release without the file publishes the default; one that cannot be read publishes nothing.
+        std::error_code unknown;
+        return std::filesystem::exists(path, unknown) || unknown ? std::nullopt : std::optional(defaultVersion_);
     }
     if (text->starts_with("\xEF\xBB\xBF")) {
         text->erase(0, 3);

@@ -69,6 +69,12 @@ TEST_F(ServiceAddressesTest, VersionTextIsExactlyThePublishedVersion)
     const auto broken = server.Get("//cs/ver.txt?&9");
     EXPECT_EQ(broken->status, 503);
     EXPECT_EQ(broken->body, "");
+    // A ver.txt that cannot be read publishes no version either: neither the default nor an error text.
+    std::filesystem::remove(server.ReleaseFolderPath() / "ver.txt");
+    std::filesystem::create_directory(server.ReleaseFolderPath() / "ver.txt");
+    const auto unreadable = server.Get("//cs/ver.txt?&9");
+    EXPECT_EQ(unreadable->status, 503);
+    EXPECT_EQ(unreadable->body, "");
 }
 
 TEST_F(ServiceAddressesTest, AdvertTextIsGbkCaptionLinkLinesJoinedByCrLf)
@@ -140,6 +146,9 @@ TEST_F(ServiceAddressesTest, ReleaseFilesAreServedByteForByteOncePublishedAnd404
 {
     EXPECT_EQ(server.Get("/down/lexoradict.exe")->status, 404);
     EXPECT_EQ(server.Get("/down/lexoradict.exe.sig")->status, 404);
+    std::filesystem::create_directory(server.ReleaseFolderPath() / "lexoradict.exe");
+    EXPECT_EQ(server.Get("/down/lexoradict.exe")->status, 404);  // a folder is no program file
+    std::filesystem::remove(server.ReleaseFolderPath() / "lexoradict.exe");
     const std::string program = std::string("MZ\x90\0\x03\0\xFF", 7) + std::string(100000, 'x');
     WriteFile(server.ReleaseFolderPath() / "lexoradict.exe", program);
     WriteFile(server.ReleaseFolderPath() / "lexoradict.exe.sig", std::string(64, '\x01'));
