@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OleCase{{1900, 1, 1, 0, 0, 0, 0}, 2.0},
                       OleCase{{1970, 1, 1, 0, 0, 0, 0}, 25569.0},
                       OleCase{{2026, 12, 13, 18, 0, 0, 0}, 46369.75},      // time as the fraction
-                      OleCase{{1899, 12, 29, 6, 0, 0, 0}, -1.25}));        // before the epoch the fraction still adds time
+                      // before the epoch the fraction still adds time
+                      OleCase{{1899, 12, 29, 6, 0, 0, 0}, -1.25}));
 
 TEST(LocalTimeTest, WholeSecondsCountTicksOfASecondClock)
 {

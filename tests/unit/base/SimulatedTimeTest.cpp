@@ -14,7 +14,8 @@ TEST(SimulatedTimeTest, PeriodicTimerFiresEachIntervalAtItsDueTime)
     SimulatedTime time;
     const LocalTimestamp start = time.Now();
     std::vector<std::int64_t> firedAt;
-    auto timer = time.CreateTimer(3000ms, TimerMode::Periodic, [&] { firedAt.push_back(time.Now().millis - start.millis); });
+    auto timer = time.CreateTimer(3000ms, TimerMode::Periodic,
+                                  [&] { firedAt.push_back(time.Now().millis - start.millis); });
     EXPECT_FALSE(timer->IsEnabled());
     timer->SetEnabled(true);
     time.Advance(10s);
