@@ -122,15 +122,9 @@ std::string clsRegistry::ExpandEnvironmentString(const std::string& text) const
         expanded.append(text, position, open - position);
         const std::string name = text.substr(open + 1, close - open - 1);
         const std::optional<std::string> found = name.empty() || !environment_ ? std::nullopt : environment_(name);
-        if (found) {
-            expanded += *found;
-            position = close + 1;
-        } else {
-            // Not a known variable: keep the first percent sign and look again from
-            // the second, which may open a real reference.
-            expanded += text.substr(open, close - open);
-            position = close;
-        }
+        // An unknown name stays as written, percent signs included, as the system does.
+        expanded += found ? *found : text.substr(open, close - open + 1);
+        position = close + 1;
     }
     return expanded;
 }

@@ -108,6 +108,7 @@ TEST_F(RegistryTest, ReadsConvertByTheStoredType)
         {"expand sz", 2, Terminated("%WINDIR%\\temp"), std::string("C:\\WINDOWS\\temp")},
         {"expand sz, unknown and repeated names", 2, Terminated("%NOPE%/%HOME%%HOME%/100%"),
          std::string("%NOPE%//home/u/home/u/100%")},
+        {"expand sz, an unknown name is copied whole", 2, Terminated("%NOPE%HOME%"), std::string("%NOPE%HOME%")},
         {"dword", 4, {0xC4, 0x1D, 0, 0}, std::int32_t{7620}},
         {"negative dword", 4, {0xFF, 0xFF, 0xFF, 0xFF}, std::int32_t{-1}},
         {"big-endian dword", 5, {0, 0, 0x1D, 0xC4}, std::int32_t{7620}},
