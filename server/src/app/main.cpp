@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/ServerOptions.h"
+#include "base/Version.h"
 #include "http/LexoraServer.h"
 #include "http/ServiceRouter.h"
 #include "index/DictionaryIndex.h"
@@ -16,9 +17,6 @@
 #include "release/ReleaseSigner.h"
 #include "reports/ReportStore.h"
 
-#ifndef LEXORA_PUBLISHED_VERSION
-#error "LEXORA_PUBLISHED_VERSION must be defined by the build"
-#endif
 
 using namespace lexora;
 
@@ -74,7 +72,7 @@ int Serve(const ServerOptions& options)
     if (!reports) {
         return Fail(error);
     }
-    const ReleaseFolder release(options.releaseFolder, LEXORA_PUBLISHED_VERSION);
+    const ReleaseFolder release(options.releaseFolder, VersionText(kMainProgramVersion));
     LexoraServer server(options.threads);
     ServerOptions bound = options;
     bound.port = server.Bind(options.address, options.port);

@@ -10,7 +10,4 @@ namespace lexora {
 // `baseUrl` ends in "/"; the links point at pages of this service.
 std::string AdvertTextBody(std::string_view baseUrl);
 
-// UTF-8 → GBK with iconv; throws std::runtime_error for text GBK cannot hold.
-std::string ToGbk(std::string_view utf8);
-
 }  // namespace lexora

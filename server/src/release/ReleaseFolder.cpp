@@ -1,28 +1,10 @@
 #include "release/ReleaseFolder.h"
 
+#include "linux/PosixFileSystem.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace lexora {
-namespace {
-
-// Empty when `path` is not a file that can be read (reading a folder would throw).
-std::optional<std::string> ReadWhole(const std::string& path)
-{
-    std::error_code notFile;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, notFile)) {
-        file.open(path, std::ios::binary);
-    }
-    if (!file.is_open()) {
-        return std::nullopt;
-    }
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 bool IsVersionText(std::string_view text)
 {
     int numbers = 0;
@@ -53,7 +35,7 @@ ReleaseFolder::ReleaseFolder(std::string folder, std::string defaultVersion)
 std::optional<std::string> ReleaseFolder::VersionText() const
 {
     const std::string path = folder_ + "/" + kVersionFileName;
-    std::optional<std::string> text = ReadWhole(path);
+    std::optional<std::string> text = PosixFileSystem().ReadFile(path);
     if (!text) {
         // Only a release without the file publishes the default; one that cannot be read publishes nothing.
         std::error_code unknown;
@@ -73,7 +55,8 @@ std::optional<std::string> ReleaseFolder::VersionText() const
 
 std::optional<std::string> ReleaseFolder::Read(File file) const
 {
-    return ReadWhole(folder_ + "/" + (file == File::Program ? kProgramFileName : kSignatureFileName));
+    const char* name = file == File::Program ? kProgramFileName : kSignatureFileName;
+    return PosixFileSystem().ReadFile(folder_ + "/" + name);
 }
 
 }  // namespace lexora

@@ -1,5 +1,8 @@
 #include "release/ReleaseSigner.h"
 
+#include "linux/AtomicReplace.h"
+#include "linux/PosixFileSystem.h"
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -7,8 +10,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace lexora {
@@ -24,15 +25,6 @@ bool Initialise(std::string& error)
         return false;
     }
     return true;
-}
-
-std::optional<std::string> ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 bool WriteExclusive(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error)
@@ -75,7 +67,7 @@ bool ReadSecretKey(const std::string& path, SecretKey& key, std::string& error)
 
 bool ReadPublicKey(const std::string& path, PublicKey& key, std::string& error)
 {
-    const std::optional<std::string> text = ReadWhole(path);
+    const std::optional<std::string> text = PosixFileSystem().ReadFile(path);
     const std::string hex = text ? text->substr(0, text->find_first_of("\r\n")) : "";
     size_t length = 0;
     if (hex.size() != key.size() * 2 ||
@@ -121,7 +113,7 @@ bool SignFile(const std::string& secretKeyPath, const std::string& filePath, con
     if (!Initialise(error) || !ReadSecretKey(secretKeyPath, secretKey, error)) {
         return false;
     }
-    const std::optional<std::string> content = ReadWhole(filePath);
+    const std::optional<std::string> content = PosixFileSystem().ReadFile(filePath);
     std::array<unsigned char, crypto_sign_BYTES> signature{};
     const bool signedOk = content && crypto_sign_detached(signature.data(), nullptr,
         reinterpret_cast<const unsigned char*>(content->data()), content->size(), secretKey.data()) == 0;
@@ -130,13 +122,8 @@ bool SignFile(const std::string& secretKeyPath, const std::string& filePath, con
         error = "cannot read or sign " + filePath;
         return false;
     }
-    const std::string temporary = signaturePath + ".part";
-    ::unlink(temporary.c_str());
-    if (!WriteExclusive(temporary, signature.data(), signature.size(), 0644, error)) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), signaturePath.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    const std::string_view bytes(reinterpret_cast<const char*>(signature.data()), signature.size());
+    if (!ReplaceFileAtomically(signaturePath, signaturePath + ".", bytes, 0644)) {
         error = "cannot write " + signaturePath;
         return false;
     }
@@ -150,8 +137,8 @@ bool VerifyFile(const std::string& publicKeyPath, const std::string& filePath, c
     if (!Initialise(error) || !ReadPublicKey(publicKeyPath, publicKey, error)) {
         return false;
     }
-    const std::optional<std::string> content = ReadWhole(filePath);
-    const std::optional<std::string> signature = ReadWhole(signaturePath);
+    const std::optional<std::string> content = PosixFileSystem().ReadFile(filePath);
+    const std::optional<std::string> signature = PosixFileSystem().ReadFile(signaturePath);
     if (!content || !signature || signature->size() != crypto_sign_BYTES) {
         error = "cannot read " + filePath + " or its 64-byte signature " + signaturePath;
         return false;

@@ -67,10 +67,14 @@ LocalTimestamp FromOleDate(double oleDate)
     return {days * kMillisPerDay + millisOfDay};
 }
 
+std::int64_t MillisSinceMidnight(LocalTimestamp timestamp)
+{
+    return timestamp.millis - FloorDiv(timestamp.millis, kMillisPerDay) * kMillisPerDay;
+}
+
 double SecondsSinceMidnight(LocalTimestamp timestamp)
 {
-    const std::int64_t days = FloorDiv(timestamp.millis, kMillisPerDay);
-    return static_cast<double>(timestamp.millis - days * kMillisPerDay) / 1000.0;
+    return static_cast<double>(MillisSinceMidnight(timestamp)) / 1000.0;
 }
 
 std::int64_t WholeSecondsBetween(LocalTimestamp from, LocalTimestamp to)

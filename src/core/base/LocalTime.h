@@ -32,6 +32,7 @@ LocalTimestamp FromCivil(const LocalDateTime& civil);
 double ToOleDate(LocalTimestamp timestamp);
 LocalTimestamp FromOleDate(double oleDate);
 
+std::int64_t MillisSinceMidnight(LocalTimestamp timestamp);
 double SecondsSinceMidnight(LocalTimestamp timestamp);
 
 // Seconds between two moments counted on a clock that only shows whole seconds.

@@ -12,13 +12,6 @@ namespace lexora {
 namespace {
 
 constexpr std::int64_t kMillisPerSecond = 1000;
-constexpr std::int64_t kMillisPerDay = 86'400'000;
-
-std::int64_t MillisOfDay(LocalTimestamp moment)
-{
-    const std::int64_t millis = moment.millis % kMillisPerDay;
-    return millis < 0 ? millis + kMillisPerDay : millis;
-}
 
 // To the nearest whole second, halves to the even neighbour like the program's
 // other roundings.
@@ -37,7 +30,7 @@ std::int64_t RoundToWholeSecond(std::int64_t millis)
 class DecodingDeadline {
 public:
     explicit DecodingDeadline(LocalTimestamp start)
-        : start_(start), markOffset_(MillisOfDay(start) - RoundToWholeSecond(MillisOfDay(start)))
+        : start_(start), markOffset_(MillisSinceMidnight(start) - RoundToWholeSecond(MillisSinceMidnight(start)))
     {
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AsciiText.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,13 +11,7 @@ namespace lexora {
 // program's names are ASCII); this is the form they compare in.
 inline std::string FoldRegistryName(std::string_view name)
 {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return AsciiLower(name);
 }
 
 }  // namespace lexora

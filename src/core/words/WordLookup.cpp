@@ -1,25 +1,12 @@
 #include "words/WordLookup.h"
 
+#include "base/AsciiText.h"
 #include "service/ServiceCatalogue.h"
 #include "words/IdleReplay.h"
 #include "words/SearchHistory.h"
 #include "words/WordButtons.h"
 
-#include <algorithm>
-
 namespace lexora {
-namespace {
-
-// Only ASCII letters change, so UTF-8 text stays intact.
-std::string AsciiLower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
-}  // namespace
 
 std::size_t Utf16Length(std::string_view utf8)
 {

@@ -1,5 +1,6 @@
 #include "words/WordRecord.h"
 
+#include "base/AsciiText.h"
 #include "base/TextCodec.h"
 
 #include <algorithm>
@@ -47,8 +48,7 @@ bool IsValidWord(std::string_view word)
 {
     constexpr std::string_view kAllowed = "abcdefghijklmnopqrstuvwxyz-'";
     return std::all_of(word.begin(), word.end(), [&](char c) {
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        return kAllowed.find(lower) != std::string_view::npos;
+        return kAllowed.find(AsciiLower(c)) != std::string_view::npos;
     });
 }
 

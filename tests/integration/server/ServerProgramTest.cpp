@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "ServerTestSupport.h"
+#include "base/Version.h"
 
 #ifndef LEXORA_SERVER_PROGRAM
 #error "LEXORA_SERVER_PROGRAM must name the built lexora-server"
@@ -99,7 +100,7 @@ TEST(ServerProgramTest, StartsServesAndStopsCleanlyOnSigterm)
     client.set_url_encode(false);
     const auto version = client.Get("//cs/ver.txt?&4711");
     ASSERT_TRUE(version);
-    EXPECT_EQ(version->body, LEXORA_PUBLISHED_VERSION);  // no ver.txt: this build's version
+    EXPECT_EQ(version->body, VersionText(kMainProgramVersion));  // no ver.txt: this build's version
     const auto report = client.Get("/cs/sendinfo.asp?a=start&hs=P&v=0.9.916?&3");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->status, 200);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
+#include "linux/IconvAnsiCodec.h"
 #include "pages/AdvertText.h"
 
 namespace lexora::test {
@@ -85,7 +86,7 @@ TEST_F(ServiceAddressesTest, AdvertTextIsGbkCaptionLinkLinesJoinedByCrLf)
     const std::string& body = result->body;
     // "1小时背100个单词" in code page 936: 1 D0A1 CAB1 B1B3 100 B8F6 B5A5 B4CA
     EXPECT_EQ(body.substr(0, 16), "1\xD0\xA1\xCA\xB1\xB1\xB3" "100\xB8\xF6\xB5\xA5\xB4\xCA");
-    EXPECT_EQ(body, ToGbk("1小时背100个单词|" + server.BaseUrl() + "cs/main.asp\r\n"
+    EXPECT_EQ(body, IconvAnsiCodec().Encode("1小时背100个单词|" + server.BaseUrl() + "cs/main.asp\r\n"
                           "查词记词，Lexora桌面版|" + server.BaseUrl() + "\r\n"
                           "英汉释义：WordNet与CC-CEDICT|" + server.BaseUrl()));
     EXPECT_FALSE(body.ends_with("\r\n"));  // no empty last line
