@@ -65,16 +65,6 @@ struct Recorded {
     }
 };
 
-std::vector<long> WaitForReport(const fs::path& report)
-{
-    for (int i = 0; i < 200 && !fs::exists(report); ++i) std::this_thread::sleep_for(25ms);
-    std::istringstream fields(ReadFile(report));
-    std::vector<long> values;
-    long value = 0;
-    while (fields >> value) values.push_back(value);
-    return values;
-}
-
 const DownloadLimits kTestLimits{1000ms, std::chrono::seconds(1), 1, 64 * 1024 * 1024};
 
 TEST(CurlFileDownloaderTest, StoresTheWholeFileAskingNoCacheAndReportsItsProgress)

@@ -66,6 +66,17 @@ std::string ReadFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
+std::vector<long> WaitForReport(const std::filesystem::path& report)
+{
+    // Polls for at most 5 s: only a stand-in that never starts takes that long.
+    for (int i = 0; i < 200 && !std::filesystem::exists(report); ++i) ::usleep(25'000);
+    std::istringstream fields(ReadFile(report));
+    std::vector<long> values;
+    long value = 0;
+    while (fields >> value) values.push_back(value);
+    return values;
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment)
 {
     std::vector<std::string> variables;

@@ -30,6 +30,10 @@ private:
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// The numbers the stand-in program writes to LEXORA_STANDIN_REPORT once it runs:
+// process id, session id, parent id, argument count (empty if it never came).
+std::vector<long> WaitForReport(const std::filesystem::path& report);
+
 // A child process running `program` (no arguments) with the given variables added
 // to the environment. Killed and reaped when the object goes, unless reaped before.
 class ChildProcess {
