@@ -196,7 +196,7 @@ def bar_rows(x, w, gid):
     """The bar's body plus its top rail and bottom accent rows, for columns x .. x+w."""
     return [f'<rect x="{x}" y="0" width="{w}" height="{BAR_H}" fill="url(#{gid})"/>',
             f'<rect x="{x}" y="0" width="{w}" height="1" fill="{BAR_RAIL}"/>',
-            f'<rect x="{x}" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" opacity="0.75"/>']
+            f'<rect x="{x}" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" fill-opacity="0.75"/>']
 
 
 # ---------------------------------------------------------------- logo
@@ -220,8 +220,8 @@ def logo(x, y, size, grey=False):
             # The "L": stem and foot.
             f'<path d="M{p(3)} {p(3)}H{p(6)}V{p(10)}H{p(12)}V{p(13)}H{p(3)}Z" fill="{glyph}"/>',
             # Speech bubble with its tail towards the letter.
-            f'<path d="{arc_path(11.25 * u, 5.75 * u, 2.75 * u, 175, 485)}'
-            f'L{p(7.5)} {p(9.5)}Z" fill="{bubble}"/>',
+            f'<path d="{arc_path(11.25 * u, 5.75 * u, 2.75 * u, 160, 480)}'
+            f'L{num(8.2 * u)} {num(9.1 * u)}Z" fill="{bubble}"/>',
             '</g>']
     return defs, body
 
@@ -235,7 +235,7 @@ def title_left():
     body = [f'<rect x="0" y="0" width="{w}" height="{BAR_H}" fill="#000000"/>',
             f'<path d="{round_rect(0, 0, w, BAR_H, 7.5, 0, 0, 0)}" fill="url(#bar)"/>',
             f'<path d="{round_rect(0, 0, w, 1, 0.5, 0, 0, 0)}" fill="{BAR_RAIL}"/>',
-            f'<rect x="0" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" opacity="0.75"/>']
+            f'<rect x="0" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" fill-opacity="0.75"/>']
     ld, lb = logo(9, 4, 24)
     defs += ld
     body += lb
@@ -264,7 +264,7 @@ def title_right():
     body = [f'<rect x="0" y="0" width="{w}" height="{h}" fill="#000000"/>',
             f'<path d="{round_rect(-8, 0, w + 8, BAR_H, 0, 7.5, 0, 0)}" fill="url(#bar)"/>',
             f'<path d="{round_rect(-8, 0, w + 8, 1, 0, 0.5, 0, 0)}" fill="{BAR_RAIL}"/>',
-            f'<rect x="0" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" opacity="0.75"/>']
+            f'<rect x="0" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" fill-opacity="0.75"/>']
     # Rows below the bar continue the right edge strip, which this cap covers.
     cols = ["#33425f", "#1e2739", "#121824", "#0a0e15", "#05070a", "#020304"]
     for i, c in enumerate(cols):
@@ -286,9 +286,9 @@ def tab(w, colours, hover, glyph):
     if hover:
         # Light inner ring: the hover state reads at a glance.
         body.append(f'<path d="{round_rect(1.5, -1, w - 3, h + 0.5, 0, 0, 3.5, 3.5)}" fill="none" '
-                    f'stroke="#ffffff" stroke-width="1" opacity="0.7"/>')
+                    f'stroke="#ffffff" stroke-width="1" stroke-opacity="0.7"/>')
     else:
-        body.append(f'<rect x="1" y="0" width="{w - 2}" height="1" fill="#ffffff" opacity="0.18"/>')
+        body.append(f'<rect x="1" y="0" width="{w - 2}" height="1" fill="#ffffff" fill-opacity="0.18"/>')
     body += glyph
     return svg(w, h, defs, body)
 
@@ -412,8 +412,8 @@ def about_banner():
             f'<stop offset="1" stop-color="#2f7de1"/></linearGradient>']
     body = [f'<rect x="0" y="0" width="{w}" height="{h}" fill="url(#bg)"/>',
             # Soft rings on the right for depth.
-            f'<circle cx="{w - 30}" cy="10" r="58" fill="#ffffff" opacity="0.06"/>',
-            f'<circle cx="{w - 10}" cy="64" r="40" fill="#ffffff" opacity="0.07"/>',
+            f'<circle cx="{w - 30}" cy="10" r="58" fill="#ffffff" fill-opacity="0.06"/>',
+            f'<circle cx="{w - 10}" cy="64" r="40" fill="#ffffff" fill-opacity="0.07"/>',
             f'<rect x="0" y="{h - 2}" width="{w}" height="2" fill="{GREEN_LIGHT}"/>']
     ld, lb = logo(12, 8, 48)
     defs += ld
@@ -430,14 +430,12 @@ def circular_arrows(cx, cy, r, width, colour):
         end = start + 125.0
         parts.append(f'<path d="{arc_path(cx, cy, r, start, end)}" fill="none" stroke="{colour}" '
                      f'stroke-width="{num(width)}"/>')
-        a = math.radians(end)
-        tip_a = math.radians(end + 28)
-        px, py = cx + r * math.cos(a), cy + r * math.sin(a)
+        # Arrowhead: a triangle across the arc's end, its tip further along the circle.
+        a, tip_a = math.radians(end), math.radians(end + 28)
         inner, outer = r - width * 1.15, r + width * 1.15
-        tip = (cx + r * math.cos(tip_a), cy + r * math.sin(tip_a))
         pts = [(cx + inner * math.cos(a), cy + inner * math.sin(a)),
-               (cx + outer * math.cos(a), cy + outer * math.sin(a)), tip]
-        del px, py
+               (cx + outer * math.cos(a), cy + outer * math.sin(a)),
+               (cx + r * math.cos(tip_a), cy + r * math.sin(tip_a))]
         parts.append(f'<polygon points="{" ".join(f"{num(x)},{num(y)}" for x, y in pts)}" fill="{colour}"/>')
     return parts
 
@@ -571,7 +569,7 @@ def pngs():
                     + [strip(n, zooms=(), sizes=(16, 24, 32, 48, 64)) for n in ("icon-main", "icon-offline")])
         rows.append([strip("about-banner"), strip("updater-side", zooms=(1, 1.5))])
         sheet = append([append(r, True, 14) for r in rows], False, 10)
-        subprocess.run(["convert", sheet, "-bordercolor", "black", "-border", "8", "-strip",
+        subprocess.run(["convert", sheet, "-bordercolor", "black", "-border", "8", "-strip", "-depth", "8",
                         "-define", "png:compression-level=9", os.path.join(SKIN, "preview.png")],
                        check=True)
 
