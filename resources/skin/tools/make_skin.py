@@ -234,7 +234,9 @@ def title_left():
     # Rounded top-left corner to match the window outline (15-pixel corner ellipse).
     body = [f'<rect x="0" y="0" width="{w}" height="{BAR_H}" fill="#000000"/>',
             f'<path d="{round_rect(0, 0, w, BAR_H, 7.5, 0, 0, 0)}" fill="url(#bar)"/>',
-            f'<path d="{round_rect(0, 0, w, 1, 0.5, 0, 0, 0)}" fill="{BAR_RAIL}"/>',
+            # The top rail follows the rounded corner down a little.
+            f'<path d="{arc_path(7.5, 7.5, 7, 180, 270)}H{w}" fill="none" stroke="{BAR_RAIL}" '
+            f'stroke-width="1"/>',
             f'<rect x="0" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" fill-opacity="0.75"/>']
     ld, lb = logo(9, 4, 24)
     defs += ld
@@ -261,9 +263,12 @@ def edge_strip(right):
 def title_right():
     w, h = 9, 35
     defs = [bar_gradient("bar")]
+    # The window outline's corner ellipse ends one pixel right of the window (the region is
+    # cut one pixel wider), so the drawn corner does too and the cut falls on its edge.
     body = [f'<rect x="0" y="0" width="{w}" height="{h}" fill="#000000"/>',
-            f'<path d="{round_rect(-8, 0, w + 8, BAR_H, 0, 7.5, 0, 0)}" fill="url(#bar)"/>',
-            f'<path d="{round_rect(-8, 0, w + 8, 1, 0, 0.5, 0, 0)}" fill="{BAR_RAIL}"/>',
+            f'<path d="{round_rect(-8, 0, w + 9, BAR_H, 0, 7.5, 0, 0)}" fill="url(#bar)"/>',
+            f'<path d="M0 0.5H2.5{arc_path(2.5, 7.5, 7, 270, 360, move=False)}" fill="none" '
+            f'stroke="{BAR_RAIL}" stroke-width="1"/>',
             f'<rect x="0" y="{BAR_H - 1}" width="{w}" height="1" fill="{BAR_SEAM}" fill-opacity="0.75"/>']
     # Rows below the bar continue the right edge strip, which this cap covers.
     cols = ["#33425f", "#1e2739", "#121824", "#0a0e15", "#05070a", "#020304"]
