@@ -26,3 +26,39 @@ bool IsOpenableWebAddress(std::string_view address)
 }
 
 }  // namespace lexora
+
+namespace lexora {
+
+namespace {
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+std::string EscapeForNavigation(std::string_view address)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(address.size());
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(address[i]);
+        const bool startsEscape = byte == '%' && i + 2 < address.size() && IsHexDigit(address[i + 1]) &&
+                                  IsHexDigit(address[i + 2]);
+        const bool unsafe = byte <= 0x20 || byte >= 0x7F || byte == '#' || byte == '"' || byte == '<' ||
+                            byte == '>' || byte == '\\' || byte == '^' || byte == '`' || byte == '{' ||
+                            byte == '|' || byte == '}' || (byte == '%' && !startsEscape);
+        if (unsafe) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0x0F];
+        } else {
+            escaped += static_cast<char>(byte);
+        }
+    }
+    return escaped;
+}
+
+}  // namespace lexora

@@ -184,3 +184,31 @@ TEST(WebAddress, OnlyHttpAndHttpsWithAHostLeaveTheProgram)
 
 }  // namespace
 }  // namespace lexora::testing
+
+namespace lexora::testing {
+namespace {
+
+TEST(WebAddress, NavigationAddressesAreWellFormedWhateverWasTyped)
+{
+    struct Case {
+        std::string_view built;
+        std::string_view escaped;
+    };
+    const Case cases[] = {
+        {"http://d.test/cs/search.asp?w=apple&hs=H&v=1", "http://d.test/cs/search.asp?w=apple&hs=H&v=1"},
+        {"http://d.test/s?w=a&b&hs=H", "http://d.test/s?w=a&b&hs=H"},
+        {"http://d.test/s?w=ice cream#x", "http://d.test/s?w=ice%20cream%23x"},
+        {"http://d.test/s?w=100%&v=1", "http://d.test/s?w=100%25&v=1"},
+        {"http://d.test/s?w=%41%zz%4", "http://d.test/s?w=%41%25zz%254"},
+        {"http://d.test/s?w=\x01\x7f\t", "http://d.test/s?w=%01%7F%09"},
+        {"http://d.test/s?w=苹果", "http://d.test/s?w=%E8%8B%B9%E6%9E%9C"},
+        {"http://d.test/s?w=<b>\"{|}", "http://d.test/s?w=%3Cb%3E%22%7B%7C%7D"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeForNavigation(c.built), c.escaped) << c.built;
+    }
+    EXPECT_EQ(EscapeForNavigation(std::string(10000, 'a') + "#").size(), 10003u);
+}
+
+}  // namespace
+}  // namespace lexora::testing
