@@ -1,8 +1,8 @@
 // lexoradictupdate: the updater the main program carries and starts. It takes no
 // arguments; its window runs the whole update on its own.
 
-#include "common/QtBackgroundWork.h"
-#include "common/QtMessageBox.h"
+#include "base/QtBackgroundWork.h"
+#include "base/QtMessageBox.h"
 #include "linux/CurlFileDownloader.h"
 #include "linux/CurlHttpTransport.h"
 #include "linux/DetachedLauncher.h"
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     LinuxPlatformVersion platform;
 
     UpdaterMainWindow window;
-    QtMessageBox messageBox(&window);
+    QtMessageBox messageBox;
     const TextFetcher fetcher(transport, codec, clock, messageBox, TextFetchOptions::Updater());
     const ServiceCatalogue catalogue(ResolveServiceBaseUrl(environment("LEXORA_SERVICE_URL")));
 

@@ -1,7 +1,5 @@
 #pragma once
-// The updater window's pictures. Stand-ins drawn here until the skin's SVGs
-// (resources/skin/updater-side.svg, status-*.svg) are in the build; each picture
-// comes from one function, so switching to a file is one line per picture.
+// The updater window's pictures, from the skin (resources/skin, built in).
 
 #include "updater/UpdaterPorts.h"
 
@@ -10,8 +8,8 @@
 
 namespace lexora {
 
-QPixmap UpdaterSidePicture();                  // 100 x 240
-QPixmap UpdaterStatusPicture(StepIcon icon);   // 16 x 16; empty for StepIcon::None
-QIcon UpdaterWindowIcon();
+QPixmap UpdaterSidePicture();                  // 100 x 240: updater-side.svg
+QPixmap UpdaterStatusPicture(StepIcon icon);   // 16 x 16: status-*.svg; empty for StepIcon::None
+QIcon UpdaterWindowIcon();                     // the main program's icon, icon-main.svg
 
 }  // namespace lexora

@@ -1,6 +1,7 @@
 #include "updater/UpdaterMainWindow.h"
 
-#include "common/Twips.h"
+#include "base/QtMessageBox.h"
+#include "updater/Twips.h"
 #include "updater/UpdaterArtwork.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,10 @@ constexpr std::array<const char*, 6> kRowCaptions = {"", "连接服务器", "检
                                                      "升级本地程序", "完成"};
 constexpr std::array<int, 6> kIconTops = {0, 330, 667, 1004, 1341, 1680};
 constexpr std::array<int, 6> kCaptionTops = {0, 360, 690, 1034, 1365, 1710};
-constexpr std::array<int, 6> kCaptionWidths = {0, 1335, 3975, 1815, 4095, 1815};
+// The captions reach to the frame's right edge (4815 - 600 twips) rather than the
+// narrower widths of the Windows form, where "文件下载失败，请稍候再试" in row 3
+// was cut off.
+constexpr int kCaptionWidth = 4215;
 
 // Places inside frameMain are relative to it.
 constexpr int kFrameLeft = 1920;
@@ -30,7 +34,7 @@ QRect InFrame(int left, int top, int width, int height)
 QFont ChineseFont(qreal pointSize, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(ChineseFontFamilies());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
@@ -63,7 +67,7 @@ UpdaterMainWindow::UpdaterMainWindow(std::function<void()> endProgram) : endProg
         icons_[row]->setGeometry(InFrame(240, kIconTops[row], 240, 240));
         icons_[row]->setAlignment(Qt::AlignCenter);
         captions_[row] = new QLabel(QString::fromUtf8(kRowCaptions[row]), this);
-        captions_[row]->setGeometry(InFrame(600, kCaptionTops[row], kCaptionWidths[row], 255));
+        captions_[row]->setGeometry(InFrame(600, kCaptionTops[row], kCaptionWidth, 255));
     }
     SetIcon(1, StepIcon::Arrow);
     SetHighlight(1, true);

@@ -38,7 +38,7 @@ private:
     std::array<StepIcon, 6> shown_{};
 };
 
-// A font for Chinese text: SimSun where installed, else the Noto CJK faces.
+// A font for Chinese text (ChineseFontFamilies).
 QFont ChineseFont(qreal pointSize, bool bold);
 
 }  // namespace lexora

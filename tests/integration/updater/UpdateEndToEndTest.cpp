@@ -5,7 +5,7 @@
 // the final message box is answered by the test.
 
 #include "UpdaterTestSupport.h"
-#include "common/QtBackgroundWork.h"
+#include "base/QtBackgroundWork.h"
 #include "linux/CurlFileDownloader.h"
 #include "linux/CurlHttpTransport.h"
 #include "linux/DetachedLauncher.h"
@@ -48,8 +48,9 @@ QApplication& Application()
     static char name[] = "updater_end_to_end_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: at exit Qt's own statics are gone before a static one would go.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 class AnsweringMessageBox final : public MessageBoxPort {

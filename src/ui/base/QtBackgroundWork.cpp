@@ -1,4 +1,4 @@
-#include "common/QtBackgroundWork.h"
+#include "base/QtBackgroundWork.h"
 
 #include <QMetaObject>
 
