@@ -1,4 +1,4 @@
-# lexora_embed_target_file(TARGET consumer FROM producer NAME Accessor)
+# lexora_embed_target_file(TARGET consumer FROM producer NAME Accessor [STRIP])
 #
 # Carries the built file of target `producer` inside target `consumer`:
 #   #include "embedded/Accessor.h"   ->   std::string_view lexora::embedded::Accessor();
@@ -6,14 +6,20 @@
 # build of the producer, so embedding costs no compile time however large the
 # file, and a rebuilt producer re-assembles only the one small source.
 function(lexora_embed_target_file)
-  cmake_parse_arguments(ARG "" "TARGET;FROM;NAME" "" ${ARGN})
+  cmake_parse_arguments(ARG "STRIP" "TARGET;FROM;NAME" "" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/embedded)
   set(copy ${dir}/${ARG_NAME}.bin)
   set(source ${dir}/${ARG_NAME}.cpp)
+  # STRIP carries the program without its debugging information.
+  if(ARG_STRIP AND CMAKE_OBJCOPY)
+    set(copy_command ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:${ARG_FROM}> ${copy})
+  else()
+    set(copy_command ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${ARG_FROM}> ${copy})
+  endif()
   add_custom_command(
     OUTPUT ${copy}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${ARG_FROM}> ${copy}
+    COMMAND ${copy_command}
     DEPENDS ${ARG_FROM}
     COMMENT "Embedding ${ARG_FROM} in ${ARG_TARGET}"
     VERBATIM)

@@ -1,6 +1,7 @@
 // lexoradict: the desktop program. "-bg" starts it with the main window hidden.
 
 #include "app/Program.h"
+#include "embedded/LexoraDictUpdate.h"
 
 #include <QApplication>
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     }
     // Exactly "-bg" and nothing else.
     options.startHidden = argc == 2 && std::strcmp(argv[1], "-bg") == 0;
+    options.updaterProgram = lexora::embedded::LexoraDictUpdate();
 
     lexora::Program program(std::move(options));
     program.Start();

@@ -25,6 +25,7 @@ Program::Program(ProgramOptions options)
       transport_(options_.httpLimits),
       fetcher_(transport_, codec_, clock_, messageBox_),
       catalogue_(ResolveServiceBaseUrl(options_.serviceUrl)),
+      updaterFiles_(environment_),
       history_(files_, codec_, clock_, options_.programFolder),
       browser_(options_.openInBrowser)
 {
@@ -62,13 +63,41 @@ void Program::Start()
     window_->onCloseRequest = [this] { ExitProgram(); };
     trayMenu_ = std::make_unique<TrayMenu>(*window_, tray_, tray_, settings_, window_->Words(),
                                            [this] { return IsOnline(); }, options_.programFolder,
-                                           TrayMenuActions{{}, [this] { ShowAbout(); }, {}, [this] { ExitProgram(); }});
+                                           TrayMenuActions{[this] { CheckForUpdates(); }, [this] { ShowAbout(); }, {},
+                                                           [this] { ExitProgram(); }});
     tray_.Attach(*trayMenu_, window_.get());
     window_->Load();
 
     if (startOnline_ && !options_.startHidden) {
         window_->show();
     }
+    OfferUpgradeWhenPublished();
+}
+
+UpdaterHandOffPorts Program::HandOffPorts()
+{
+    return {fetcher_, catalogue_, messageBox_, launcher_,
+            [this] { return ExtractUpdater(options_.updaterProgram, updaterFiles_); }, [this] { ExitProgram(); }};
+}
+
+void Program::CheckForUpdates() { CheckForUpdatesFromMenu(HandOffPorts()); }
+
+// The last step of the start: when the service publishes another version, the
+// user is offered the upgrade. The two fetches run on the worker, so a slow
+// service never holds the window; the prompt comes on the user-interface thread.
+void Program::OfferUpgradeWhenPublished()
+{
+    runner_->Run(
+        [this] {
+            const std::optional<std::string> announced =
+                FetchUpgradeAnnouncement(fetcher_, catalogue_, VersionText(kMainProgramVersion));
+            return announced ? "+" + *announced : std::string();  // empty: nothing to offer
+        },
+        [this](const std::string& result) {
+            if (!result.empty() && !exited_) {
+                OfferUpgrade(HandOffPorts(), result.substr(1));
+            }
+        });
 }
 
 void Program::ShowAbout()

@@ -3,6 +3,8 @@
 // once. The entry point and the GUI tests build it the same way.
 
 #include "linux/CurlHttpTransport.h"
+#include "linux/DetachedLauncher.h"
+#include "linux/PrivateTemporaryFolder.h"
 #include "linux/IconvAnsiCodec.h"
 #include "linux/LinuxIdentifySource.h"
 #include "linux/LinuxPlatformVersion.h"
@@ -14,6 +16,7 @@
 #include "mainwindow/MainWindow.h"
 #include "service/ServiceCatalogue.h"
 #include "service/TextFetcher.h"
+#include "service/UpdaterHandOff.h"
 #include "settings/SettingsTable.h"
 #include "shell/DesktopBrowser.h"
 #include "shell/TrayIcon.h"
@@ -35,6 +38,7 @@ struct ProgramOptions {
     bool startHidden = false;                 // "-bg"
     HttpLimits httpLimits{};
     std::function<bool(const std::string&)> openInBrowser;  // default: the desktop's browser
+    std::string_view updaterProgram;          // the carried updater's bytes (empty: none carried)
 };
 
 class Program {
@@ -59,8 +63,13 @@ public:
     const ServiceCatalogue& Catalogue() const { return catalogue_; }
     bool IsOnline() const { return window_ ? window_->Logic().IsOnline() : startOnline_; }
     void ShowAbout();
+    // The tray menu's "检查更新(&U)..": writes out and starts the updater.
+    void CheckForUpdates();
 
 private:
+    UpdaterHandOffPorts HandOffPorts();
+    void OfferUpgradeWhenPublished();
+
     ProgramOptions options_;
     EnvironmentLookup environment_;
     std::unique_ptr<RegistryBackend> settingsBackend_;
@@ -76,6 +85,8 @@ private:
     ServiceCatalogue catalogue_;
     LinuxIdentifySource disks_;
     LinuxPlatformVersion platform_;
+    DetachedLauncher launcher_;
+    LinuxUpdaterFileStore updaterFiles_;
     SearchHistory history_;
     DesktopBrowser browser_;
     QObject profileOwner_;
