@@ -52,7 +52,6 @@ int main(int argc, char** argv)
     IconvAnsiCodec codec;
     LocalSystemClock clock;
     CurlHttpTransport transport;
-    QtBackgroundWork background;
     CurlFileDownloader downloader;
     SodiumSignatureVerifier verifier(*publicKey);
     ProcProcessTable processes;
@@ -61,11 +60,13 @@ int main(int argc, char** argv)
     DetachedLauncher launcher;
     LinuxIdentifySource disks;
     LinuxPlatformVersion platform;
-
     UpdaterMainWindow window;
     QtMessageBox messageBox;
     const TextFetcher fetcher(transport, codec, clock, messageBox, TextFetchOptions::Updater());
     const ServiceCatalogue catalogue(ResolveServiceBaseUrl(environment("LEXORA_SERVICE_URL")));
+    // After everything its workers use: going first, it waits for them to finish
+    // (a download stops at its next progress report once the flow is gone).
+    QtBackgroundWork background;
 
     UpdateFlow flow(UpdateFlowPorts{fetcher, catalogue, settings, background, downloader, verifier, processes,
                                     installer, clock, timers, launcher, messageBox, window},

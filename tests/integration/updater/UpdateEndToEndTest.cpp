@@ -123,7 +123,6 @@ protected:
         IconvAnsiCodec codec;
         LocalSystemClock clock;
         CurlHttpTransport transport(HttpLimits{1000ms, 3000ms, 1024 * 1024});
-        QtBackgroundWork background;
         CurlFileDownloader downloader(DownloadLimits{1000ms, std::chrono::seconds(2), 1, 64 * 1024 * 1024});
         SodiumSignatureVerifier verifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY));
         ChildrenOnlyProcessTable processes;
@@ -135,6 +134,7 @@ protected:
         AnsweringMessageBox messageBox([&] { Save(window, screenshot + "-message"); });
         const TextFetcher fetcher(transport, codec, clock, messageBox, TextFetchOptions::Updater());
         const ServiceCatalogue catalogue(baseUrl);
+        QtBackgroundWork background;  // joins its workers before what they use goes
         UpdateFlow flow(UpdateFlowPorts{fetcher, catalogue, settings, background, downloader, verifier, processes,
                                         installer, clock, timers, launcher, messageBox, window},
                         UpdateFlowSetup{PrivateTemporaryFolder(environment).value_or(""),
