@@ -18,7 +18,7 @@ constexpr std::string_view kStyle =
     "footer{margin-top:6px;border-top:1px solid #eee;padding-top:2px}"
     "#audioplayer{font-weight:normal;font-size:13px;margin:2px 0 1px}#audioplayer .form{font-weight:bold;margin-right:6px}"
     ".ipa{font-family:'Lucida Sans Unicode','Segoe UI','DejaVu Sans','Noto Sans',sans-serif;color:#444;margin-right:10px}"
-    ".say{font:inherit;font-size:12px;line-height:16px;padding:0 6px;margin:0 3px 0 0;border:1px solid #9bc3e6;"
+    ".say{font:inherit;font-size:12px;line-height:16px;padding:0 6px;margin:0 4px 0 0;border:1px solid #9bc3e6;"
     "border-radius:9px;background:#eef6fd;color:#06c;cursor:pointer}.say:hover{background:#d8ebfb}"
     ".say:before{content:'\\25B6';font-size:9px;margin-right:3px;vertical-align:1px}";
 
