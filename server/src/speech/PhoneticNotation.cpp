@@ -149,15 +149,20 @@ void MoveStressToSyllableStart(Word& word)
     }
 }
 
-// KK writes "hurry" ˈhɝɪ and "mother" ˈmʌðɚ: the r-colour is the r.
+// KK writes "hurry" ˈhɝɪ and "mother" ˈmʌðɚ: the r-colour is the r. An r that begins a
+// stressed syllable stays, and the vowel before it is plain: "garage" gəˈrɑʒ.
 void DropRAfterRColouredVowel(Word& word)
 {
     for (size_t i = 1; i < word.size();) {
-        const std::string& before = word[i - 1];
-        if (word[i] == "ɹ" && (before == "ɜː" || before == "ɜ" || before == "ɚ" || before == "ɝ")) {
-            word.erase(word.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
+        std::string& before = word[i - 1];
+        const bool rColoured = before == "ɜː" || before == "ɜ" || before == "ɚ" || before == "ɝ";
+        if (word[i] != "ɹ" || !rColoured) {
             ++i;
+        } else if (i + 1 < word.size() && IsStress(word[i + 1])) {
+            if (before == "ɚ") before = "ə";
+            ++i;
+        } else {
+            word.erase(word.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 }
@@ -174,6 +179,15 @@ void MakeFinalSyllabic(Word& word, Accent accent)
     if (!syllabicL && !syllabicN) return;
     word.erase(word.end() - 2);
     if (accent == Accent::American) word.back() += kSyllabic;
+}
+
+// DJ writes the short i of "happy" and "studies" only at the end of a word or before a
+// vowel; inside a word espeak's i is DJ's ɪ: "beautiful" ˈbjuːtɪfl.
+void ShortenInnerI(Word& word)
+{
+    for (size_t i = 0; i + 2 < word.size(); ++i) {
+        if (word[i] == "i" && IsConsonant(word[i + 1]) && IsSyllableNucleus(word[i + 2])) word[i] = "ɪ";
+    }
 }
 
 std::string_view Mapped(std::string_view token, Accent accent)
@@ -193,6 +207,7 @@ std::string TextbookNotation(std::string_view espeakIpa, Accent accent)
     std::string text;
     for (Word& word : words) {
         if (accent == Accent::American) DropRAfterRColouredVowel(word);
+        if (accent == Accent::British) ShortenInnerI(word);
         MoveStressToSyllableStart(word);
         const auto syllables = std::count_if(word.begin(), word.end(), IsSyllableNucleus);
         if (words.size() == 1 && syllables <= 1) {

@@ -31,6 +31,8 @@ TEST(PhoneticNotationTest, BritishBecomesDjNotation)
         {"nation", "nˈeɪʃən", "ˈneɪʃn"},
         {"woman", "wˈʊmən", "ˈwʊmən"},                          // no syllabic n after m
         {"idea", "aɪdˈiə", "aɪˈdɪə"},
+        {"beautiful", "bjˈuːtifəl", "ˈbjuːtɪfl"},              // i inside a word is ɪ ...
+        {"studies", "stˈʌdiz", "ˈstʌdiz"},                      // ... but not in the last syllable
         {"fire", "fˈaɪə", "ˈfaɪə"},                             // two syllables: the mark stays
         {"student", "stjˈuːdənt", "ˈstjuːdənt"},
         {"mother-in-law", "mˈʌðəɹɪnlˈɔː", "ˈmʌðərɪnˈlɔː"},
@@ -50,6 +52,7 @@ TEST(PhoneticNotationTest, AmericanBecomesKkNotation)
         {"bird", "bˈɜːd", "bɝd"},                               // stressed r-coloured vowel
         {"hurry", "hˈɜːɹi", "ˈhɝɪ"},                            // the r is in the ɝ; final -y is ɪ
         {"mother-in-law", "mˈʌðɚɹɪnlˈɔː", "ˈmʌðɚɪnˈlɔ"},
+        {"garage", "ɡɚɹˈɑːʒ", "gəˈrɑʒ"},                        // but an r that begins a stressed syllable
         {"car", "kˈɑːɹ", "kɑr"},
         {"force", "fˈoːɹs", "fors"},
         {"north", "nˈɔːɹθ", "nɔrθ"},
