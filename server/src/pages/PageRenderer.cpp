@@ -16,8 +16,10 @@ constexpr std::string_view kStyle =
     "h4{margin:0}ol{margin:0;padding-left:22px}li{margin:1px 0}p{margin:2px 0}a{color:#06c}"
     ".zh{font-size:15px;color:#c30}.note,.syn,.ex,footer{color:#777;font-size:12px}.ex{font-style:italic}"
     "footer{margin-top:6px;border-top:1px solid #eee;padding-top:2px}"
-    "#audioplayer{font-weight:normal;font-size:13px;margin:2px 0 1px}#audioplayer .form{font-weight:bold;margin-right:6px}"
-    ".ipa{font-family:'Lucida Sans Unicode','Segoe UI','DejaVu Sans','Noto Sans',sans-serif;color:#444;margin-right:10px}"
+    "#audioplayer{font-weight:normal;font-size:13px;margin:2px 0 1px}"
+    "#audioplayer .form{font-weight:bold;margin-right:6px}"
+    ".ipa{font-family:'Lucida Sans Unicode','Segoe UI','DejaVu Sans','Noto Sans',sans-serif;"
+    "color:#444;margin-right:10px}"
     ".say{font:inherit;font-size:12px;line-height:16px;padding:0 6px;margin:0 4px 0 0;border:1px solid #9bc3e6;"
     "border-radius:9px;background:#eef6fd;color:#06c;cursor:pointer}.say:hover{background:#d8ebfb}"
     ".say:before{content:'\\25B6';font-size:9px;margin-right:3px;vertical-align:1px}";
@@ -93,9 +95,10 @@ std::string AudioPlayer(const LookupResult& result, const std::optional<Phonetic
     const auto accent = [&](std::string_view voice, std::string_view label, std::string_view title,
                             const std::string& ipa) {
         const std::string id = "say-" + std::string(voice);
-        html += "<button type=button class=say title=\"" + std::string(title) + "\" onclick=\"var a=document.getElementById('" +
-                id + "');a.currentTime=0;a.play()\">" + std::string(label) + "</button><span class=ipa>/" + HtmlEscape(ipa) +
-                "/</span><audio id=" + id + " preload=none src=\"audio.asp?w=" + word + "&amp;v=" + std::string(voice) +
+        html += "<button type=button class=say title=\"" + std::string(title) + "\" onclick=\"var a=document."
+                "getElementById('" + id + "');a.currentTime=0;a.play()\">" + std::string(label) + "</button>";
+        html += "<span class=ipa>/" + HtmlEscape(ipa) + "/</span>";
+        html += "<audio id=" + id + " preload=none src=\"audio.asp?w=" + word + "&amp;v=" + std::string(voice) +
                 "\"></audio>";
     };
     accent("gb", "英", "英式发音", symbols->british);

@@ -192,7 +192,8 @@ void ShortenInnerI(Word& word)
 
 std::string_view Mapped(std::string_view token, Accent accent)
 {
-    const auto& table = accent == Accent::British ? std::span<const Symbol>(kBritish) : std::span<const Symbol>(kAmerican);
+    const std::span<const Symbol> table =
+        accent == Accent::British ? std::span<const Symbol>(kBritish) : std::span<const Symbol>(kAmerican);
     for (const Symbol& symbol : table) {
         if (symbol.espeak == token) return symbol.textbook;
     }

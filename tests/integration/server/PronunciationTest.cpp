@@ -30,7 +30,8 @@ std::string AudioTargetOf(const std::string& player, const std::string& id)
     const std::string start = "<audio id=" + id + " preload=none src=\"";
     const size_t begin = player.find(start);
     if (begin == std::string::npos) return {};
-    std::string src = player.substr(begin + start.size(), player.find('"', begin + start.size()) - begin - start.size());
+    const size_t from = begin + start.size();
+    std::string src = player.substr(from, player.find('"', from) - from);
     for (size_t amp; (amp = src.find("&amp;")) != std::string::npos;) src.replace(amp, 5, "&");
     return "/cs/" + src;  // relative to the result page's folder
 }
@@ -51,7 +52,9 @@ uint32_t Read32(const std::string& bytes, size_t at)
 
 uint16_t Read16(const std::string& bytes, size_t at)
 {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    const auto low = static_cast<unsigned char>(bytes[at]);
+    const auto high = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<uint16_t>(low | high << 8);
 }
 
 // Reads a RIFF/WAVE file chunk by chunk, as a player does; nullopt when it is not one.
