@@ -1,21 +1,98 @@
-// The result page's player in a real Chromium view (Qt WebEngine, offscreen) against a
-// real server on loopback: pressing a play button makes its <audio> element load the
-// spoken word. The machine has no sound card, so the check is that the element reads
-// the file (ready state and duration), not that anything is heard.
+// The result page in the program's own browser view (Qt WebEngine, offscreen) against
+// the real lexora-server program on loopback: the body the view reports to the look-up logic, and the
+// player: pressing a play button makes its <audio> element load the spoken word. The
+// machine has no sound card, so the check is that the element reads the file (ready
+// state and duration), not that anything is heard.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
-#include "ServerTestSupport.h"
+#include "base/AsciiText.h"
+#include "mainwindow/WebBrowserView.h"
+#include "words/WordLookup.h"
+
+#if !defined(LEXORA_SERVER_PROGRAM) || !defined(LEXORA_TEST_INDEX)
+#error "LEXORA_SERVER_PROGRAM and LEXORA_TEST_INDEX must name the built server and its index"
+#endif
 
 namespace lexora::test {
 namespace {
+
+// The built lexora-server as a child process on a free loopback port, with a release
+// folder and report database in a temporary folder; stopped with SIGTERM. (A process,
+// not the server's classes in this program: the service and the desktop program each
+// have a class of their own named WordLookup.)
+class ServerProcess {
+public:
+    ServerProcess()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lexora-gui-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        folder_ = pattern;
+        std::filesystem::create_directory(folder_ / "release");
+        const std::string dataFolder = std::filesystem::path(LEXORA_TEST_INDEX).parent_path().string();
+        std::vector<std::string> arguments = {LEXORA_SERVER_PROGRAM, "--port", "0", "--data", dataFolder,
+                                              "--release", (folder_ / "release").string(),
+                                              "--database", (folder_ / "reports.sqlite3").string()};
+        std::vector<char*> argv;  // made before fork: the child of a threaded program only calls exec
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int output[2];
+        if (pipe(output) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]);
+            close(output[1]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(output[1]);
+        output_ = fdopen(output[0], "r");
+        // "lexora-server: serving http://127.0.0.1:PORT/ (...)"
+        char line[1024];
+        if (output_ != nullptr && std::fgets(line, sizeof line, output_) != nullptr) {
+            const std::string text = line;
+            const size_t begin = text.find("http://");
+            if (begin != std::string::npos) baseUrl_ = text.substr(begin, text.find(' ', begin) - begin);
+        }
+    }
+
+    ~ServerProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ != nullptr) std::fclose(output_);
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // Empty when the server did not start.
+    const std::string& BaseUrl() const { return baseUrl_; }
+
+private:
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+    FILE* output_ = nullptr;
+    std::string baseUrl_;
+};
 
 QApplication& Application()
 {
@@ -59,21 +136,36 @@ QVariant Evaluate(QWebEngineView& view, const QString& script)
     return value;
 }
 
-TEST(AudioPlayerViewTest, PlayButtonsLoadTheSpokenWordIntoTheAudioElements)
+class NoOutsideBrowser final : public WebAddressOpener {
+public:
+    void Open(const std::string&) override {}
+};
+
+TEST(AudioPlayerViewTest, AKnownWordsPageIsAnEntryWithAFilledPlayerWhoseButtonsLoadTheSpokenWord)
 {
     Application();
-    LiveServer server;
-    QWebEngineView view;
+    ServerProcess server;
+    ASSERT_FALSE(server.BaseUrl().empty()) << "lexora-server did not start";
+    QObject profileOwner;  // outlives the view
+    NoOutsideBrowser outside;
+    WebBrowserView view(SharedBrowserProfile(&profileOwner), outside, nullptr);
     view.resize(500, 400);
-    bool loaded = false;
-    bool loadOk = false;
-    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) {
-        loaded = true;
-        loadOk = ok;
+    std::optional<std::string> body;
+    bool completed = false;
+    view.Page().SetDocumentCompleteHandler([&](const std::string&, const std::optional<std::string>& html) {
+        body = html;
+        completed = true;
     });
-    view.load(QUrl(QString::fromStdString(server.BaseUrl() + "cs/search.asp?w=went&hs=X&v=0.9.916")));
-    ASSERT_TRUE(SpinUntil([&] { return loaded; })) << "the page did not load";
-    ASSERT_TRUE(loadOk);
+    view.Navigate(server.BaseUrl() + "cs/search.asp?w=went&hs=X&v=0.9.916");
+    ASSERT_TRUE(SpinUntil([&] { return completed; })) << "the page did not load";
+    ASSERT_TRUE(body);
+
+    // What the look-up logic sees: an entry, and an audio-player heading that is not
+    // empty, so the history records the word with its EmptyAudioPlayer flag false.
+    const std::string lower = AsciiLower(*body);
+    EXPECT_NE(lower.find(kContentMarker), std::string::npos);
+    EXPECT_EQ(lower.find(kEmptyAudioMarker), std::string::npos);
+    EXPECT_NE(lower.find("<h4 id=audioplayer><span class=form>went</span><button"), std::string::npos) << lower;
 
     for (const QString accent : {"gb", "us"}) {
         SCOPED_TRACE(accent.toStdString());
