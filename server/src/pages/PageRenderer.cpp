@@ -19,7 +19,7 @@ constexpr std::string_view kStyle =
     "#audioplayer{font-weight:normal;font-size:13px;margin:2px 0 1px}"
     "#audioplayer .form{font-weight:bold;margin-right:6px}"
     ".ipa{font-family:'Lucida Sans Unicode','Segoe UI','DejaVu Sans','Noto Sans',sans-serif;"
-    "color:#444;margin-right:10px}"
+    "color:#444;margin-right:10px}.acc{display:inline-block;max-width:100%}"
     ".say{font:inherit;font-size:12px;line-height:16px;padding:0 6px;margin:0 4px 0 0;border:1px solid #9bc3e6;"
     "border-radius:9px;background:#eef6fd;color:#06c;cursor:pointer}.say:hover{background:#d8ebfb}"
     ".say:before{content:'\\25B6';font-size:9px;margin-right:3px;vertical-align:1px}";
@@ -95,11 +95,12 @@ std::string AudioPlayer(const LookupResult& result, const std::optional<Phonetic
     const auto accent = [&](std::string_view voice, std::string_view label, std::string_view title,
                             const std::string& ipa) {
         const std::string id = "say-" + std::string(voice);
-        html += "<button type=button class=say title=\"" + std::string(title) + "\" onclick=\"var a=document."
-                "getElementById('" + id + "');a.currentTime=0;a.play()\">" + std::string(label) + "</button>";
+        html += "<span class=acc><button type=button class=say title=\"" + std::string(title) + "\"";
+        html += " onclick=\"var a=document.getElementById('" + id + "');a.currentTime=0;a.play()\">";
+        html += std::string(label) + "</button>";
         html += "<span class=ipa>/" + HtmlEscape(ipa) + "/</span>";
         html += "<audio id=" + id + " preload=none src=\"audio.asp?w=" + word + "&amp;v=" + std::string(voice) +
-                "\"></audio>";
+                "\"></audio></span>";
     };
     accent("gb", "英", "英式发音", symbols->british);
     accent("us", "美", "美式发音", symbols->american);
