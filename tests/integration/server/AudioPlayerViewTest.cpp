@@ -165,7 +165,8 @@ TEST(AudioPlayerViewTest, AKnownWordsPageIsAnEntryWithAFilledPlayerWhoseButtonsL
     const std::string lower = AsciiLower(*body);
     EXPECT_NE(lower.find(kContentMarker), std::string::npos);
     EXPECT_EQ(lower.find(kEmptyAudioMarker), std::string::npos);
-    EXPECT_NE(lower.find("<h4 id=audioplayer><span class=form>went</span><button"), std::string::npos) << lower;
+    EXPECT_NE(lower.find("<h4 id=audioplayer><span class=form>went</span>"), std::string::npos) << lower;
+    EXPECT_NE(lower.find("<button type=button class=say"), std::string::npos);
 
     for (const QString accent : {"gb", "us"}) {
         SCOPED_TRACE(accent.toStdString());
