@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSystemTrayIcon>
 
 namespace lexora {
 
@@ -70,6 +71,9 @@ void Program::Start()
 
     if (startOnline_ && !options_.startHidden) {
         window_->show();
+    } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Hidden with no tray to call it back from: wait in the taskbar instead.
+        window_->showMinimized();
     }
     OfferUpgradeWhenPublished();
 }
