@@ -30,7 +30,7 @@ struct SeenBox {
 // loop, where the test's code does not run) and presses the button given for it.
 class User {
 public:
-    explicit User(QStringList answers) : answers_(std::move(answers))
+    User(QString name, QStringList answers) : name_(std::move(name)), answers_(std::move(answers))
     {
         QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
         look_.start(20);
@@ -52,14 +52,14 @@ private:
             shown.buttons << button->text();
             if (button->text() == answers_.front()) chosen = button;
         }
-        SaveScreenshot(*box, QStringLiteral("update-box-%1").arg(seen.size() + shots_++));
+        SaveScreenshot(*box, QStringLiteral("%1-%2").arg(name_).arg(seen.size()));
         seen.push_back(shown);
         answers_.pop_front();
         if (chosen) chosen->click();
     }
+    QString name_;
     QStringList answers_;
     QTimer look_;
-    int shots_ = 0;
 };
 
 TEST(UpgradeOfferGui, ADifferentPublishedVersionIsOfferedAndNoKeepsTheProgramRunning)
@@ -67,7 +67,7 @@ TEST(UpgradeOfferGui, ADifferentPublishedVersionIsOfferedAndNoKeepsTheProgramRun
     TemporaryFolder release;
     std::ofstream(release.Path() / "ver.txt") << "0.9.917";
     ServiceProcess service(release.Path());
-    User user({QStringLiteral("否(&N)")});
+    User user(QStringLiteral("upgrade-offer"), {QStringLiteral("否(&N)")});
     ProgramRig rig(service);
     ASSERT_TRUE(WaitFor([&] { return user.Answered(1); }));
     EXPECT_EQ(user.seen[0].title, QStringLiteral("Lexora桌面版"));
@@ -81,7 +81,7 @@ TEST(UpgradeOfferGui, ADifferentPublishedVersionIsOfferedAndNoKeepsTheProgramRun
 TEST(UpgradeOfferGui, TheTrayItemShowsTheFailureWhenTheUpdaterCannotBeWrittenOut)
 {
     ServiceProcess service;
-    User user({QStringLiteral("确定")});
+    User user(QStringLiteral("upgrade-failed"), {QStringLiteral("确定")});
     ProgramRig rig(service);
     ASSERT_TRUE(WaitFor([&] { return rig.window().isVisible(); }));
 
