@@ -17,7 +17,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
   # a window manager and a system tray for the GUI tests; curl for scripts/run.sh
-  openbox trayer x11-utils curl
+  openbox trayer x11-utils xdotool curl
   # benchmarks
   wrk
 )
