@@ -51,18 +51,6 @@ bool Answers(int port)
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexora-gui-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 ServiceProcess::ServiceProcess() : port_(FreePort())
 {
     Start();
