@@ -88,7 +88,10 @@ std::optional<std::string> LauncherText(const ShortcutFile& shortcut, const std:
     if (!shortcut.description.empty()) {
         text += "Comment=" + DesktopStringValue(shortcut.description) + "\n";
     }
-    text += "Exec=" + DesktopExecArgument(shortcut.target) + "\n";
+    // GLib looks for the program under its name with "%%" still doubled and refuses
+    // the launcher; started through env, the name is only an argument.
+    const std::string_view viaEnv = shortcut.target.find('%') != std::string::npos ? "/usr/bin/env " : "";
+    text += "Exec=" + std::string(viaEnv) + DesktopExecArgument(shortcut.target) + "\n";
     if (!shortcut.workingFolder.empty()) {
         text += "Path=" + DesktopStringValue(shortcut.workingFolder) + "\n";
     }

@@ -6,6 +6,7 @@
 //   Name=Lexora桌面版                      the file's name without ".desktop"
 //   Comment=快捷方便查单词，随时随意背单词！  the shortcut's description
 //   Exec="/home/u/my apps/lexoradict"       the target, quoted as Exec requires
+//                                           (through /usr/bin/env when it holds "%")
 //   Path=/home/u/my apps                    the working folder
 //   Icon=/home/u/my apps/lexoradict.png     the icon given, else the program's own
 //   Terminal=false
