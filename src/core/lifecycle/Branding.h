@@ -2,6 +2,8 @@
 // The subtitle line's texts: built in, or from the branding file "config.ini" in
 // the program's folder.
 
+#include "mainwindow/MainWindowLogic.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,12 +14,7 @@ class FileSystem;
 
 inline constexpr std::string_view kBrandingFileName = "config.ini";
 inline constexpr std::string_view kBrandingSection = "GLOBAL";
-inline constexpr std::string_view kBuiltInSubtitleCaption = "Lexora在线词典";
-
-struct Subtitle {
-    std::string caption;  // SubtitleCaption
-    std::string url;      // SubtitleUrl
-};
+inline constexpr std::string_view kBuiltInSubtitleCaption = "Lexora 在线背单词";
 
 // The built-in caption and `builtInUrl` (the service's base URL), replaced by the
 // file's "TITLE" and "URL" when "<programFolder>/config.ini" is a regular file; a

@@ -1,9 +1,9 @@
 #include "lifecycle/Shutdown.h"
 
+#include "base/Rounding.h"
 #include "settings/SettingsTable.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -21,11 +21,7 @@ std::int32_t RoundTwips(double twips)
     }
     constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
     constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
-    const int previousMode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(twips);
-    std::fesetround(previousMode);
-    return static_cast<std::int32_t>(std::clamp(rounded, kLowest, kHighest));
+    return static_cast<std::int32_t>(RoundHalfEven(std::clamp(twips, kLowest, kHighest)));
 }
 
 ProgramExit::ProgramExit(const ServiceAccess& service, ProgramSettings& settings, ShutdownHost& host,
@@ -40,7 +36,7 @@ void ProgramExit::ExitProgram()
         return;
     }
     hasRun_ = true;
-    service_.Report(ReportEvent::Quit);
+    SendReport(service_, ReportEvent::Quit);
 
     const WindowGeometryTwips geometry = host_.MainWindowGeometry();
     settings_.Write(Setting::Left, RoundTwips(geometry.left));

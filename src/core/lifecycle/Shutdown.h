@@ -1,7 +1,7 @@
 #pragma once
 // ExitProgram: the one way a running program ends.
 
-#include "lifecycle/ServiceAccess.h"
+#include "lifecycle/ServiceCalls.h"
 
 #include <cstdint>
 #include <string>

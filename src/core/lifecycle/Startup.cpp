@@ -34,11 +34,11 @@ StartupOutcome StartupSequence::Main(const std::function<void()>& upgradeOffer)
         return StartupOutcome::AnotherInstanceRuns;
     }
     state_.subtitle = ReadSubtitle(ports_.files, ports_.codec, programFolder_, ports_.service.catalogue.BaseUrl());
-    state_.isOnline = ports_.service.Probe();
+    state_.isOnline = ProbeService(ports_.service);
 
     firstRun_ = ports_.settings.ReadText(Setting::AppPath).empty();
     if (firstRun_) {
-        ports_.service.Report(ReportEvent::FirstRun);
+        SendReport(ports_.service, ReportEvent::FirstRun);
         ports_.options.ShowOptionsModal();
     }
     ports_.history.LoadHistory();

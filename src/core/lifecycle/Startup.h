@@ -3,7 +3,7 @@
 // The version check and upgrade offer that follow are passed in as a hook.
 
 #include "lifecycle/Branding.h"
-#include "lifecycle/ServiceAccess.h"
+#include "lifecycle/ServiceCalls.h"
 
 #include <functional>
 #include <string>

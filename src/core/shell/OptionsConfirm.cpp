@@ -1,11 +1,8 @@
 #include "shell/OptionsConfirm.h"
 
-namespace lexora {
+#include "shell/TrayMenu.h"
 
-std::string AutostartCommand(const ProgramLocation& location)
-{
-    return location.program + " -bg";
-}
+namespace lexora {
 
 void ConfirmOptions(const OptionChoices& choices, ProgramSettings& settings, ProgramShortcuts& shortcuts,
                     const ProgramLocation& location, const std::string& serviceBaseUrl)
@@ -26,7 +23,7 @@ void ConfirmOptions(const OptionChoices& choices, ProgramSettings& settings, Pro
         shortcuts.Make(ShortcutPlace::QuickLaunch);
     }
     if (choices.startWithSession) {
-        settings.Write(Setting::AutostartEntry, AutostartCommand(location));
+        settings.Write(Setting::AutostartEntry, AutostartCommand(location.folder));
     }
     settings.Write(Setting::AutoStart, choices.startWithSession ? 1 : 0);
     settings.Write(Setting::AutoPlay, 1);

@@ -19,9 +19,6 @@ struct OptionChoices {
     bool startWithSession = true;
 };
 
-// The Run value's command: the program followed by " -bg".
-std::string AutostartCommand(const ProgramLocation& location);
-
 // Steps 1 to 7 of OK, in order, each box's step only when it is ticked:
 // "Start Page", desktop, start menu, quick launch (flag first, then the shortcut),
 // the Run value; then always "AutoStart" (0 or 1) and "AutoPlay" = 1. Nothing is

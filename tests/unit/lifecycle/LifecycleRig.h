@@ -4,7 +4,9 @@
 
 #include "SimulatedTime.h"
 #include "base/FileSystem.h"
+#include "service/TextFetcher.h"
 #include "lifecycle/Shutdown.h"
+#include "lifecycle/ServiceCalls.h"
 #include "lifecycle/Startup.h"
 #include "linux/IconvAnsiCodec.h"
 #include "settings/MemoryRegistryBackend.h"
