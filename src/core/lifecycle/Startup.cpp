@@ -36,10 +36,18 @@ StartupOutcome StartupSequence::Main(const std::function<void()>& upgradeOffer)
     state_.subtitle = ReadSubtitle(ports_.files, ports_.codec, programFolder_, ports_.service.catalogue.BaseUrl());
     state_.isOnline = ProbeService(ports_.service);
 
+    const auto quitRequested = [this] { return ports_.quitRequested && ports_.quitRequested(); };
+    if (quitRequested()) {
+        return StartupOutcome::QuitBeforeWindow;
+    }
+
     firstRun_ = ports_.settings.ReadText(Setting::AppPath).empty();
     if (firstRun_) {
         SendReport(ports_.service, ReportEvent::FirstRun);
         ports_.options.ShowOptionsModal();
+        if (quitRequested()) {
+            return StartupOutcome::QuitBeforeWindow;
+        }
     }
     ports_.history.LoadHistory();
     RepairMovedInstallation();

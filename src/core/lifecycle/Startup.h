@@ -57,6 +57,9 @@ struct StartupPorts {
     SearchHistory& history;
     ProgramShortcuts& shortcuts;
     MainWindowHost& mainWindow;
+    // True once the user or the system asked the program to end (a quit signal, the
+    // end of the desktop session) before the main window exists; may be empty.
+    std::function<bool()> quitRequested;
 };
 
 // The argument text of a command line: the arguments after the program joined by
@@ -70,6 +73,7 @@ bool StartsHidden(bool isOnline, std::string_view argumentText);
 enum class StartupOutcome {
     AnotherInstanceRuns,  // end the process at once
     Started,              // the main window exists; the program lives on in its events
+    QuitBeforeWindow,     // asked to end during the probe or the options dialog: end now
 };
 
 class StartupSequence {
@@ -77,7 +81,9 @@ public:
     // `programFolder` has no trailing separator; `argumentText` as ArgumentText gives it.
     StartupSequence(StartupPorts ports, std::string programFolder, std::string argumentText);
 
-    // Steps 1 to 9, then `upgradeOffer` (when given) once the main window exists.
+    // Steps 1 to 9, then `upgradeOffer` (when given) once the main window exists. A
+    // quit request met after the probe or the options dialog ends the start there:
+    // no window exists yet whose state a shutdown could save.
     StartupOutcome Main(const std::function<void()>& upgradeOffer = {});
 
     bool IsOnline() const { return state_.isOnline; }

@@ -34,11 +34,12 @@ struct StartRun {
     StartState state;
 };
 
-StartRun Start(LifecycleRig& rig, OptionsDialogHost& options, const std::vector<std::string>& arguments = {})
+StartRun Start(LifecycleRig& rig, OptionsDialogHost& options, const std::vector<std::string>& arguments = {},
+               std::function<bool()> quitRequested = {})
 {
     rig.journal.clear();
     StartupSequence sequence({rig.instance, rig.files, rig.codec, rig.service, rig.settings, options, rig.history,
-                              rig.shortcuts, rig.mainWindow},
+                              rig.shortcuts, rig.mainWindow, std::move(quitRequested)},
                              rig.programFolder, ArgumentText(arguments));
     const StartupOutcome outcome = sequence.Main([&] { rig.journal.push_back("UPGRADE OFFER"); });
     return {outcome, rig.journal, sequence.State()};
@@ -216,6 +217,21 @@ TEST(StartupSequenceTest, ASecondInstanceEndsBeforeTouchingAnything)
     EXPECT_EQ(run.outcome, StartupOutcome::AnotherInstanceRuns);
     EXPECT_TRUE(run.journal.empty()) << run.journal.front();
     EXPECT_FALSE(rig.mainWindow.seen);
+}
+
+TEST(StartupSequenceTest, AQuitDuringTheOptionsDialogEndsTheStartBeforeAnyWindow)
+{
+    LifecycleRig rig;
+    FakeOptionsDialog options(rig);
+    options.choices.reset();  // the dialog is closed by the quit, not by OK
+    const auto quitAfterDialog = [&rig] { return !rig.journal.empty() && rig.journal.back() == "OPTIONS"; };
+
+    const StartRun run = Start(rig, options, {}, quitAfterDialog);
+
+    EXPECT_EQ(run.outcome, StartupOutcome::QuitBeforeWindow);
+    EXPECT_EQ(run.journal.back(), "OPTIONS");
+    EXPECT_FALSE(rig.mainWindow.seen);
+    EXPECT_EQ(rig.settings.ReadText(Setting::AppPath), "");
 }
 
 TEST(StartupSequenceTest, BrandingFileTextsReachTheMainWindow)
