@@ -34,7 +34,6 @@ int main(int argc, char** argv)
     PrepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexoradict"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lexora桌面版"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     lexora::ProgramOptions options;

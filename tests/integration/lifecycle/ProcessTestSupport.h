@@ -19,7 +19,8 @@ struct Child {
     int output = -1;  // read end of its standard output
 };
 
-inline Child StartChild(const std::vector<std::string>& args)
+// `environment`: "NAME=value" entries; empty means this process's environment.
+inline Child StartChild(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -36,8 +37,15 @@ inline Child StartChild(const std::vector<std::string>& args)
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> envCopy = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : envCopy) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     Child child;
-    if (::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    if (::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(),
+                      environment.empty() ? environ : envp.data()) != 0) {
         child.pid = -1;
     }
     ::posix_spawn_file_actions_destroy(&actions);
@@ -55,6 +63,35 @@ inline std::string ReadLine(const Child& child)
         line += c;
     }
     return line;
+}
+
+// Everything the child prints until it closes its output.
+inline std::string ReadAll(const Child& child)
+{
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(child.output, buffer, sizeof buffer);
+        if (got <= 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The exit status, or nullopt when the child still runs after `tries` polls of 10 ms.
+inline std::optional<int> WaitForExitPolling(Child& child, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        int status = 0;
+        if (::waitpid(child.pid, &status, WNOHANG) == child.pid) {
+            ::close(child.output);
+            child.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        ::usleep(10000);
+    }
+    return std::nullopt;
 }
 
 inline int WaitForExit(Child& child)
