@@ -18,6 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdio>
+#include <list>
+#include <set>
 #include <map>
 #include <sstream>
 
@@ -67,6 +70,16 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// One window of `xwininfo -root -tree`: id, name, size and place on the screen.
+struct TreeWindow {
+    std::string id;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+};
+
 // Xvfb, openbox and trayer, once for all tests.
 class Desktop {
 public:
@@ -110,6 +123,42 @@ public:
         return std::nullopt;
     }
     bool HasVisibleWindow(pid_t pid, const std::string& title) const { return WindowId(pid, title).has_value(); }
+
+    std::vector<TreeWindow> Tree() const
+    {
+        std::vector<TreeWindow> windows;
+        for (const std::string& line : Lines(X({"/usr/bin/xwininfo", "-root", "-tree"}))) {
+            TreeWindow window;
+            char id[32] = {};
+            const std::size_t open = line.find('"');
+            const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+            const std::size_t size = line.rfind(")  ");
+            if (close == std::string::npos || size == std::string::npos ||
+                std::sscanf(line.c_str(), " %31s", id) != 1) {
+                continue;
+            }
+            int left = 0;
+            int top = 0;
+            if (std::sscanf(line.c_str() + size + 3, "%dx%d+%d+%d +%d+%d", &window.width, &window.height, &left, &top,
+                            &window.x, &window.y) == 6) {
+                window.id = id;
+                window.name = line.substr(open + 1, close - open - 1);
+                windows.push_back(window);
+            }
+        }
+        return windows;
+    }
+    // The program's icon in the tray: a small window of the program inside trayer's panel.
+    std::optional<TreeWindow> TrayIcon() const
+    {
+        for (const TreeWindow& window : Tree()) {
+            if (window.name == "lexoradict" && window.width >= 8 && window.width <= 64 && window.height >= 8 &&
+                window.height <= 64) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
 
 private:
     Desktop()
@@ -249,7 +298,7 @@ protected:
     fs::path folder_;
     Child server_;
     std::string serviceUrl_;
-    std::vector<Child> programs_;
+    std::list<Child> programs_;  // stable references while more programs start
 };
 
 TEST_F(ProgramEndToEndTest, FreshInstallSecondStartSecondInstanceAndQuits)
@@ -299,17 +348,22 @@ TEST_F(ProgramEndToEndTest, FreshInstallSecondStartSecondInstanceAndQuits)
     EXPECT_EQ(fs::last_write_time(menuLauncher), launcherTime);
 
     // Quit from the tray menu: right click on the icon, then the menu's "退出程序(&Q)".
-    const std::vector<std::string> trayers = Lines(desktop.X({"/usr/bin/xdotool", "search", "--classname", "trayer"}));
-    ASSERT_FALSE(trayers.empty());
-    std::map<std::string, int> geometry;
-    for (const std::string& line : Lines(desktop.X({"/usr/bin/xdotool", "getwindowgeometry", "--shell",
-                                                    trayers.back()}))) {
-        const std::size_t equals = line.find('=');
-        geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    ASSERT_TRUE(WaitFor([&] { return desktop.TrayIcon().has_value(); }, 20)) << "no tray icon";
+    const TreeWindow icon = *desktop.TrayIcon();
+    std::set<std::string> before;
+    for (const TreeWindow& window : desktop.Tree()) {
+        before.insert(window.id);
     }
-    desktop.X({"/usr/bin/xdotool", "mousemove", std::to_string(geometry["X"] + geometry["WIDTH"] - 10),
-               std::to_string(geometry["Y"] + geometry["HEIGHT"] / 2), "click", "3"});
-    ASSERT_TRUE(WaitFor([&] { return desktop.WindowTitles(again.pid, true).size() >= 2; }, 10)) << "no menu";
+    desktop.X({"/usr/bin/xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+               std::to_string(icon.y + icon.height / 2), "click", "3"});
+    ASSERT_TRUE(WaitFor([&] {
+        for (const TreeWindow& window : desktop.Tree()) {
+            if (window.name == "lexoradict" && !before.contains(window.id)) {
+                return true;  // the pop-up menu
+            }
+        }
+        return false;
+    }, 10)) << "no menu";
     desktop.X({"/usr/bin/xdotool", "key", "q"});
     EXPECT_EQ(testing::WaitForExitPolling(again, 6000), 0);
     EXPECT_EQ(Reports("quit"), 2u);
