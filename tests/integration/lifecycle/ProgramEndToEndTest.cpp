@@ -95,21 +95,6 @@ public:
     }
     std::string X(const std::vector<std::string>& args) const { return Run(args, Environment()); }
 
-    // The program's top-level windows with their titles; viewable ones only when asked.
-    std::vector<std::string> WindowTitles(pid_t pid, bool viewableOnly) const
-    {
-        std::vector<std::string> titles;
-        for (const std::string& id : Lines(X({"/usr/bin/xdotool", "search", "--all", "--pid", std::to_string(pid),
-                                              "--name", "."}))) {
-            const std::string info = X({"/usr/bin/xwininfo", "-id", id});
-            if (viewableOnly && info.find("Map State: IsViewable") == std::string::npos) {
-                continue;
-            }
-            const std::vector<std::string> name = Lines(X({"/usr/bin/xdotool", "getwindowname", id}));
-            titles.push_back(name.empty() ? "" : name.front());
-        }
-        return titles;
-    }
     std::optional<std::string> WindowId(pid_t pid, const std::string& title) const
     {
         for (const std::string& id : Lines(X({"/usr/bin/xdotool", "search", "--all", "--pid", std::to_string(pid),
@@ -389,7 +374,7 @@ TEST_F(ProgramEndToEndTest, OnlyExactlyDashBgOrOfflineStartsHidden)
 
     // Offline: no service at that address.
     Child& offline = Start(folder_, {}, "http://127.0.0.1:9/");
-    ASSERT_TRUE(WaitFor([&] { return !desktop.WindowTitles(offline.pid, false).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return desktop.TrayIcon().has_value(); })) << "no tray icon";
     EXPECT_FALSE(WaitFor([&] { return desktop.HasVisibleWindow(offline.pid, "Lexora桌面版"); }, 3));
     ASSERT_TRUE(QuitBySignal(offline));
     EXPECT_EQ(Setting(lexora::Setting::AppPath), folder_.string());
@@ -431,7 +416,7 @@ TEST_F(ProgramEndToEndTest, QuittingWhileTheServiceNeverAnswersStillSavesEveryth
 
     RecordInstallation(folder_);
     Child& program = Start(folder_, {}, url);
-    ASSERT_TRUE(WaitFor([&] { return !Desktop::Get().WindowTitles(program.pid, false).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return Desktop::Get().TrayIcon().has_value(); })) << "no tray icon";
     ASSERT_TRUE(QuitBySignal(program));
     EXPECT_NE(Setting(lexora::Setting::Width), "-1");
     EXPECT_EQ(Setting(lexora::Setting::AppPath), folder_.string());
