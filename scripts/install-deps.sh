@@ -14,6 +14,9 @@ packages=(
   # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
+  # desktop integration (gio marks launchers trusted) and the end-to-end tests'
+  # window manager, tray host and X tools
+  libglib2.0-bin openbox trayer xdotool x11-utils
   # benchmarks
   wrk
 )
