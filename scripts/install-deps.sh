@@ -11,12 +11,14 @@ packages=(
   libcurl4-openssl-dev
   # reference web service and its data
   libcpp-httplib-dev libsqlite3-dev libsodium-dev wordnet-base python3-jieba nodejs npm
+  # its pronunciation (GPL-3: see server/README.md)
+  espeak-ng libespeak-ng-dev
   # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
-  # desktop integration (gio marks launchers trusted) and the end-to-end tests'
-  # window manager, tray host and X tools
-  libglib2.0-bin openbox trayer xdotool x11-utils
+  # a window manager, a system tray and X tools for the GUI tests; curl for scripts/run.sh;
+  # gio marks desktop launchers trusted
+  openbox trayer x11-utils xdotool curl libglib2.0-bin
   # benchmarks
   wrk
 )

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         options.serviceUrl = url;
     }
     options.arguments = lexora::ArgumentText(arguments);
-    lexora::Program program(std::move(options), instance);
+    lexora::Program program(std::move(options), &instance);
 
     // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program
     // through its one shutdown, from the first moment a dialog can be open.

@@ -7,6 +7,7 @@
 #include "shell/OptionsConfirm.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 namespace lexora {
 
@@ -20,7 +21,7 @@ std::string ProgramIconPath(const std::string& programFolder)
 
 }  // namespace
 
-Program::Program(ProgramOptions options, SingleInstance& instance)
+Program::Program(ProgramOptions options, SingleInstance* instance)
     : options_(std::move(options)),
       environment_(ProcessEnvironment()),
       settingsBackend_(OpenSettingsBackend(SettingsLocationsFrom(environment_))),
@@ -32,7 +33,7 @@ Program::Program(ProgramOptions options, SingleInstance& instance)
       service_{fetcher_, catalogue_, [this] { return GetMachineHash(disks_, platform_, codec_); },
                VersionText(kMainProgramVersion)},
       history_(files_, codec_, clock_, options_.programFolder),
-      instance_(instance),
+      instance_(instance != nullptr ? *instance : onlyInstance_),
       shellFolders_(environment_),
       launcherWriter_(ProgramIconPath(options_.programFolder),
                       options_.markLaunchersTrusted ? std::function<void(const std::string&)>(MarkLauncherTrusted)
@@ -71,6 +72,10 @@ void Program::CreateShown(const StartState& state)
 void Program::CreateHidden(const StartState& state)
 {
     CreateMainWindow(state);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Hidden with no tray to call it back from: wait in the taskbar instead.
+        window_->showMinimized();
+    }
 }
 
 void Program::CreateMainWindow(const StartState& state)

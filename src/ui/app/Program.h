@@ -52,8 +52,9 @@ struct ProgramOptions {
 
 class Program final : private OptionsDialogHost, private MainWindowHost, private ShutdownHost {
 public:
-    // `instance`: the single-instance lock, normally already taken by main().
-    Program(ProgramOptions options, SingleInstance& instance);
+    // `instance`: the single-instance lock, normally already taken by main(); none
+    // (tests) counts as the only instance.
+    explicit Program(ProgramOptions options, SingleInstance* instance = nullptr);
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -115,6 +116,9 @@ private:
     LinuxPlatformVersion platform_;
     ServiceAccess service_;
     SearchHistory history_;
+    struct OnlyInstance final : SingleInstance {
+        bool IsAnotherInstanceRunning() override { return false; }
+    } onlyInstance_;
     SingleInstance& instance_;
     XdgShellFolders shellFolders_;
     DesktopLauncherWriter launcherWriter_;

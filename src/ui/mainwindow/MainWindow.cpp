@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 namespace lexora {
@@ -340,7 +341,13 @@ void MainWindow::Minimise()
 
 void MainWindow::Hide()
 {
-    hide();
+    // Without a system tray a hidden window could never be brought back: it goes
+    // to the taskbar instead.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        hide();
+    } else {
+        showMinimized();
+    }
 }
 
 void MainWindow::ShowNormal()

@@ -83,6 +83,12 @@ void PictureButton::leaveEvent(QEvent*)
     }
 }
 
+void PictureButton::mousePressEvent(QMouseEvent* event)
+{
+    // The press is the button's own: the release that clicks comes back here.
+    event->accept();
+}
+
 void PictureButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {

@@ -89,7 +89,9 @@ void ServicePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
     }
     const QJsonObject report = QJsonDocument::fromJson(message.mid(token_.size()).toUtf8()).object();
     const QJsonValue body = report.value(QStringLiteral("body"));
-    documentComplete_(report.value(QStringLiteral("address")).toString().toStdString(),
+    lastCompleted_ = report.value(QStringLiteral("address")).toString().toStdString();
+    ++completed_;
+    documentComplete_(lastCompleted_,
                       body.isString() ? std::optional<std::string>(body.toString().toStdString()) : std::nullopt);
 }
 

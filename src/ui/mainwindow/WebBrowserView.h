@@ -31,6 +31,9 @@ public:
     // frames included (a frame before the page that holds it), with the body's
     // HTML serialised with simple attribute values unquoted; no body gives nullopt.
     void SetDocumentCompleteHandler(DocumentCompleteHandler handler);
+    // The address of the document that completed last, and how many have.
+    const std::string& LastCompleted() const { return lastCompleted_; }
+    int CompletedCount() const { return completed_; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -46,6 +49,8 @@ private:
     WebAddressOpener& browser_;
     DocumentCompleteHandler documentComplete_;
     QString token_;
+    std::string lastCompleted_;
+    int completed_ = 0;
     qint64 lastOutsideOpen_ = 0;
 };
 
