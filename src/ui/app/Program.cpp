@@ -1,7 +1,6 @@
 #include "app/Program.h"
 
 #include "base/Version.h"
-#include "lifecycle/Branding.h"
 #include "mainwindow/OnlineMonitor.h"
 #include "shell/AboutBox.h"
 #include "shell/OptionsConfirm.h"
