@@ -79,7 +79,10 @@ protected:
     {
         const fs::path folder = root_ / "apps" / folderName;
         fs::create_directories(folder);
-        WriteAll(folder / "lexoradict", "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"" + (root_ / "started").string() + "\"\n");
+        // Written whole, then renamed: a reader never sees half of it.
+        const std::string started = (root_ / "started").string();
+        WriteAll(folder / "lexoradict",
+                 "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"" + started + ".tmp\" && mv \"" + started + ".tmp\" \"" + started + "\"\n");
         fs::permissions(folder / "lexoradict", fs::perms(0755));
         return folder;
     }
@@ -178,7 +181,7 @@ TEST_F(DesktopFilesTest, LaunchersStartTheProgramWhateverItsFolderIsCalled)
         testing::Child gio = testing::StartChild(
             {"/usr/bin/gio", "launch", (home_ / "data/applications/Lexora桌面版.desktop").string()});
         EXPECT_EQ(testing::WaitForExit(gio), 0) << name;
-        for (int waited = 0; waited < 500 && ReadAll(root_ / "started").find('\n') == std::string::npos; ++waited) {
+        for (int waited = 0; waited < 500 && !fs::exists(root_ / "started"); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_EQ(ReadAll(root_ / "started"), program.string() + "\n0\n") << name;
