@@ -79,7 +79,10 @@ std::optional<std::string> DesktopExecLine(std::string_view command)
     if (program.empty()) {
         return std::nullopt;
     }
-    std::string line = DesktopExecArgument(program);
+    // GLib looks for the program under its name with "%%" still doubled and refuses
+    // the entry; started through env, the name is only an argument.
+    std::string line = program.find('%') != std::string_view::npos ? "/usr/bin/env " : "";
+    line += DesktopExecArgument(program);
     for (const std::string_view argument : arguments) {
         line += ' ';
         line += DesktopExecArgument(argument);

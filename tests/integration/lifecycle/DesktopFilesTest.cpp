@@ -3,6 +3,7 @@
 
 #include "ProcessTestSupport.h"
 #include "lifecycle/Branding.h"
+#include "linux/AutostartProjection.h"
 #include "linux/DesktopLauncherWriter.h"
 #include "linux/IconvAnsiCodec.h"
 #include "linux/PosixFileSystem.h"
@@ -185,6 +186,20 @@ TEST_F(DesktopFilesTest, LaunchersStartTheProgramWhateverItsFolderIsCalled)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_EQ(ReadAll(root_ / "started"), program.string() + "\n0\n") << name;
+
+        // The autostart entry of the same program starts it with "-bg".
+        const std::optional<std::string> entry = AutostartEntryText((program / "lexoradict").string() + " -bg");
+        ASSERT_TRUE(entry) << name;
+        WriteAll(root_ / "autostart.desktop", *entry);
+        fs::remove(root_ / "started");
+        testing::Child autostart =
+            testing::StartChild({"/usr/bin/gio", "launch", (root_ / "autostart.desktop").string()});
+        EXPECT_EQ(testing::WaitForExit(autostart), 0) << name;
+        for (int waited = 0; waited < 500 && !fs::exists(root_ / "started"); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string record = ReadAll(root_ / "started");
+        EXPECT_TRUE(record.ends_with("\n1\n")) << name << ": " << record;
     }
 }
 
