@@ -121,6 +121,8 @@ ProgramRig::ProgramRig(const ServiceProcess& service, bool startHidden)
         return true;
     };
     program_ = std::make_unique<Program>(std::move(options));
+    // An installed program (no first run with its modal options dialog) that has not moved.
+    program_->Settings().Write(Setting::AppPath, programFolder_.Path().string());
     program_->Start();
 }
 
