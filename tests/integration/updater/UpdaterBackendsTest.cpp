@@ -318,6 +318,7 @@ TEST(SafeProgramInstallerTest, AnUnwritableFolderALinkOrDiscardingChangesNothing
         EXPECT_FALSE(installer.Prepare(installation.downloaded, installation.program));
         EXPECT_FALSE(installer.Commit());
         EXPECT_EQ(ReadFile(installation.program), installation.oldBytes);
+        ::chmod(installation.program.parent_path().c_str(), 0755);
     }
     {
         Installation installation;

@@ -2,6 +2,7 @@
 // Real parts for the updater's integration tests: temporary folders, child
 // processes, a lexora-server process, a raw HTTP peer that misbehaves on purpose.
 
+#include "TemporaryFolder.h"
 #include "updater/UpdaterPorts.h"
 
 #include <sys/types.h>
@@ -16,16 +17,6 @@
 #include <vector>
 
 namespace lexora::testing {
-
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
