@@ -1,7 +1,7 @@
 #include "updater/UpdaterMainWindow.h"
 
 #include "base/QtMessageBox.h"
-#include "updater/Twips.h"
+#include "mainwindow/Twips.h"
 #include "updater/UpdaterArtwork.h"
 
 #include <QCoreApplication>
@@ -23,6 +23,15 @@ constexpr int kCaptionWidth = 4215;
 // Places inside frameMain are relative to it.
 constexpr int kFrameLeft = 1920;
 constexpr int kFrameTop = 720;
+
+// Qt's logical pixels are 1/96 inch at any display scale: 15 twips each.
+QRect TwipsRect(int left, int top, int width, int height)
+{
+    const PixelRect pixels = ToPixels({left, top, width, height}, TwipsPerPixel{});
+    return {pixels.left, pixels.top, pixels.width, pixels.height};
+}
+
+int TwipsToPixels(int twips) { return TwipsToPixelsX(twips, TwipsPerPixel{}); }
 
 QRect InFrame(int left, int top, int width, int height)
 {
