@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 
@@ -178,6 +179,54 @@ TEST(BadInputTest, RequestTheParserRefusesGetsOneAnswerAndTheConnectionCloses)
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 ")) << answer;
         EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
     }
+}
+
+// The status lines of every answer in `answer`, in order.
+std::vector<std::string> StatusLines(const std::string& answer)
+{
+    std::vector<std::string> lines;
+    for (size_t at = answer.find("HTTP/1.1 "); at != std::string::npos; at = answer.find("\r\nHTTP/1.1 ", at)) {
+        at += answer.compare(at, 2, "\r\n") == 0 ? 2 : 0;
+        lines.push_back(answer.substr(at, answer.find("\r\n", at) - at));
+        ++at;
+    }
+    return lines;
+}
+
+TEST(BadInputTest, PipelinedRequestsAreEachReadWhereTheyStart)
+{
+    LiveServer server;
+    const std::string search = "GET /cs/search.asp?w=go&hs=X&v=1?&4711 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string body = "w=a?b&v=1?&2";
+    const std::string post = "POST /cs/sendinfo.asp?a=start HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string last = "GET //cs/ver.txt?&12 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::vector<std::string> expected = {"HTTP/1.1 200 OK", "HTTP/1.1 405 Method Not Allowed",
+                                               "HTTP/1.1 200 OK", "HTTP/1.1 200 OK"};
+    EXPECT_EQ(StatusLines(AnswerUntilClosed(server.Port(), search + post + search + last)), expected);
+    EXPECT_TRUE(server.Reports().All().empty());
+}
+
+TEST(BadInputTest, RequestWhoseEndIsAmbiguousIsRefusedAndTheConnectionCloses)
+{
+    LiveServer server;
+    // Each is followed by a request the server must not answer: where it starts depends on
+    // who reads the one before.
+    const std::string next = "GET /cs/ver.txt?a?b HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"chunked", "POST /cs/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nw=a?b\r\n0\r\n\r\n"},
+        {"two lengths", "POST /cs/x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 45\r\n\r\nabc"},
+        {"GET with a body", "GET /cs/ver.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 45\r\n\r\n"},
+        {"unreadable length", "POST /cs/x HTTP/1.1\r\nContent-Length: %35\r\n\r\nw=a?b"},
+        {"folded length", "POST /cs/x HTTP/1.1\r\nX-A: b\r\n Content-Length: 5\r\n\r\nw=a?b"},
+        {"bare line feeds", "GET /cs/ver.txt HTTP/1.1\nHost: x\nContent-Length: 0\n\n"},
+    };
+    for (const auto& [name, request] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> expected = {"HTTP/1.1 400 Bad Request"};
+        EXPECT_EQ(StatusLines(AnswerUntilClosed(server.Port(), request + next + next)), expected);
+    }
+    EXPECT_EQ(server.Get("/cs/ver.txt")->status, 200);
 }
 
 TEST(BadInputTest, OtherMethodsAreRefused)
