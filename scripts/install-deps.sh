@@ -16,6 +16,8 @@ packages=(
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
   # benchmarks
   wrk
+  # fuzzing (libFuzzer, sanitizer runtimes for clang)
+  clang libclang-rt-14-dev
 )
 
 missing=()

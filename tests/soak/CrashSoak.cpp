@@ -219,12 +219,15 @@ struct Scenario {
     std::string writerMode;
     std::vector<std::string> writerNames;  // one writer process per name, all at once
     std::function<Outcome(const std::string&, const std::vector<Writer>&)> check;
+    int maxKillDelayMs;  // a kill comes at a uniformly random instant up to this long after the start
 };
 
 const std::vector<Scenario> kScenarios = {
-    {"settings", "settings-writer", {"main"}, CheckSettings},
-    {"settings-two-writers", "settings-writer", {"main", "updater"}, CheckSettings},
-    {"history", "history-writer", {"history"}, CheckHistory},
+    // A writer starts in a few milliseconds; a settings write takes about 8 ms here, a
+    // history look-up (two saves) about 30 ms: each run sees some writes finish and one cut.
+    {"settings", "settings-writer", {"main"}, CheckSettings, 150},
+    {"settings-two-writers", "settings-writer", {"main", "updater"}, CheckSettings, 150},
+    {"history", "history-writer", {"history"}, CheckHistory, 300},
 };
 
 struct Running {
@@ -282,7 +285,7 @@ int Run(const std::string& self, const Scenario& scenario, long kills, const std
         writers.push_back({name, -1, std::vector<long>(kSettingSlots, -1)});
     }
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delayMicros(0, 40'000);  // writers start in a few ms, write in about one
+    std::uniform_int_distribution<int> delayMicros(0, scenario.maxKillDelayMs * 1000);
     long acknowledgedWrites = 0;
     Outcome total;
     const auto start = std::chrono::steady_clock::now();
