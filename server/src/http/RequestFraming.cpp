@@ -133,8 +133,8 @@ void RequestFraming::NoteHeader(std::string_view line)
 
 std::string RequestFraming::EndOfHeaders(std::string blankLine)
 {
-    const bool ambiguous = malformed_ || blankLine != "\r\n" || transferEncoding_ || contentLengths_ > 1 || lengthUnreadable_ ||
-                           (bodyLeft_ > 0 && !bodyMethod_);
+    const bool ambiguous = malformed_ || blankLine != "\r\n" || transferEncoding_ || contentLengths_ > 1 ||
+                           lengthUnreadable_ || (bodyLeft_ > 0 && !bodyMethod_);
     if (ambiguous) {
         part_ = Part::RequestLine;
         refused_ = true;

@@ -125,6 +125,21 @@ bool DictionaryIndex::Check(std::string& error) const
             return false;
         }
     }
+    // Look-ups search both tables by halves: out of order, they would miss words silently.
+    const auto& entries = tables_.entries;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        if (!(Text(entries[i - 1].headword) < Text(entries[i].headword))) {
+            error = "headwords out of order";
+            return false;
+        }
+    }
+    const auto& exceptions = tables_.exceptions;
+    for (size_t i = 1; i < exceptions.size(); ++i) {
+        if (Text(exceptions[i].inflected) < Text(exceptions[i - 1].inflected)) {
+            error = "irregular forms out of order";
+            return false;
+        }
+    }
     return true;
 }
 
