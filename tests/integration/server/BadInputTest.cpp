@@ -143,7 +143,9 @@ TEST(BadInputTest, HugeRequestLinesAndHeadersAreRefusedWithoutBeingKeptInMemory)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RawExchange(server.Port(), c.head, c.filler, kHuge, c.tail), c.status);
     }
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps freed blocks a while: its peak says nothing here
     EXPECT_LT(PeakMemoryKilobytes() - before, 32 << 10) << "kB more at the peak after sending 64 MB three times";
+#endif
     EXPECT_EQ(server.Get("/cs/ver.txt")->status, 200);
 }
 
@@ -181,14 +183,21 @@ TEST(BadInputTest, RequestTheParserRefusesGetsOneAnswerAndTheConnectionCloses)
     }
 }
 
-// The status lines of every answer in `answer`, in order.
+// The status lines of the answers in `answer`, in order, each answer read by its
+// Content-Length; stops at anything that is not an answer.
 std::vector<std::string> StatusLines(const std::string& answer)
 {
     std::vector<std::string> lines;
-    for (size_t at = answer.find("HTTP/1.1 "); at != std::string::npos; at = answer.find("\r\nHTTP/1.1 ", at)) {
-        at += answer.compare(at, 2, "\r\n") == 0 ? 2 : 0;
+    size_t at = 0;
+    while (answer.compare(at, 9, "HTTP/1.1 ") == 0) {
+        const size_t headEnd = answer.find("\r\n\r\n", at);
+        if (headEnd == std::string::npos) {
+            break;
+        }
         lines.push_back(answer.substr(at, answer.find("\r\n", at) - at));
-        ++at;
+        const std::string head = answer.substr(at, headEnd - at);
+        const size_t length = head.find("Content-Length: ");
+        at = headEnd + 4 + (length == std::string::npos ? 0 : std::stoul(head.substr(length + 16)));
     }
     return lines;
 }
