@@ -85,7 +85,9 @@ std::optional<std::string> RequestFraming::Next()
         constexpr std::array<std::string_view, 5> kBodyMethods = {"POST", "PUT", "PATCH", "PRI", "DELETE"};
         bodyMethod_ = std::find(kBodyMethods.begin(), kBodyMethods.end(), method) != kBodyMethods.end();
         contentLengths_ = 0;
-        malformed_ = !line.ends_with("\r\n");
+        // "METHOD target version" CR LF: other blanks the parser may skip where this reads a field.
+        malformed_ = !line.ends_with("\r\n") || std::count(line.begin(), line.end(), ' ') != 2 ||
+                     line.find('\t') != std::string::npos || line.starts_with(' ');
         lengthUnreadable_ = false;
         transferEncoding_ = false;
         bodyLeft_ = 0;

@@ -6,7 +6,8 @@
 // by the first Content-Length and only for POST, PUT, PATCH, PRI and DELETE; a
 // request with Transfer-Encoding, two Content-Length headers, an unreadable
 // length, a body on any other method, or lines the parser might split
-// differently (bare LF, folded or nameless headers) would let the next request start in the
+// differently (bare LF, stray blanks in the request line, folded or nameless
+// headers) would let the next request start in the
 // wrong place (a body taken for a request, or a request taken for a body), so its
 // blank line is replaced by a header line too long for the parser: it answers
 // 400, and the connection closes.
