@@ -13,7 +13,7 @@ shift || true
 build=${LEXORA_FUZZ_BUILD_DIR:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DLEXORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --target lexora_fuzzers --parallel "$(nproc)"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -11,9 +11,13 @@ packages=(
   libcurl4-openssl-dev
   # reference web service and its data
   libcpp-httplib-dev libsqlite3-dev libsodium-dev wordnet-base python3-jieba nodejs npm
+  # its pronunciation (GPL-3: see server/README.md)
+  espeak-ng libespeak-ng-dev
   # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
+  # a window manager and a system tray for the GUI tests; curl for scripts/run.sh
+  openbox trayer x11-utils curl
   # benchmarks
   wrk
   # fuzzing (libFuzzer, sanitizer runtimes for clang)

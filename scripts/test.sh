@@ -15,7 +15,7 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 60
 if [[ ${LEXORA_CI_FUZZ:-1} == 1 ]]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLEXORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLEXORA_FUZZ_SMOKE_SECONDS="${LEXORA_FUZZ_SMOKE_SECONDS:-5}"
-  cmake --build build-fuzz --parallel "$(nproc)"
+  cmake --build build-fuzz --target lexora_fuzzers --parallel "$(nproc)"
   ctest --test-dir build-fuzz -L fuzz --output-on-failure --parallel "$(nproc)"
 fi
 

@@ -16,6 +16,7 @@
 #include "release/ReleaseFolder.h"
 #include "release/ReleaseSigner.h"
 #include "reports/ReportStore.h"
+#include "speech/Pronouncer.h"
 
 
 using namespace lexora;
@@ -79,7 +80,12 @@ int Serve(const ServerOptions& options)
     if (bound.port < 0) {
         return Fail("cannot listen on " + options.address + " port " + std::to_string(options.port));
     }
-    const ServiceRouter router(*dictionary, *reports, release, bound.BaseUrl());
+    Pronouncer pronouncer(SpeechEngine::Shared());
+    if (!pronouncer.IsAvailable()) {
+        std::fprintf(stderr, "lexora-server: %s; result pages have no pronunciation\n",
+                     SpeechEngine::Shared().Problem().c_str());
+    }
+    const ServiceRouter router(*dictionary, *reports, release, pronouncer, bound.BaseUrl());
     std::thread stopper([&server, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);

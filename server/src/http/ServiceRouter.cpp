@@ -39,8 +39,8 @@ std::string UtcNow()
 }  // namespace
 
 ServiceRouter::ServiceRouter(const DictionaryIndex& dictionary, ReportStore& reports, const ReleaseFolder& release,
-                             std::string_view baseUrl)
-    : lookup_(dictionary), reports_(reports), release_(release), pages_(dictionary.Notice()),
+                             Pronouncer& pronouncer, std::string_view baseUrl)
+    : lookup_(dictionary), reports_(reports), release_(release), pronouncer_(pronouncer), pages_(dictionary.Notice()),
       advertText_(AdvertTextBody(baseUrl))
 {
 }
@@ -57,6 +57,9 @@ Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddr
     }
     if (path == "/cs/search.asp") {
         return Search(request->Parameter("w"));
+    }
+    if (path == "/cs/audio.asp") {
+        return Audio(request->Parameter("w"), request->Parameter("v"));
     }
     if (path == "/cs/sendinfo.asp") {
         return RecordReport(request->Parameter("a"), request->Parameter("hs"), request->Parameter("v"), clientAddress);
@@ -88,7 +91,31 @@ Reply ServiceRouter::Search(std::string_view word) const
         return Error(400, "查询的单词太长或含有控制字符");
     }
     const std::optional<LookupResult> result = lookup_.Look(word);
-    return {200, std::string(kHtml), result ? pages_.ResultPage(*result) : pages_.NotFoundPage(word)};
+    if (!result) {
+        return {200, std::string(kHtml), pages_.NotFoundPage(word)};
+    }
+    return {200, std::string(kHtml), pages_.ResultPage(*result, pronouncer_.Symbols(result->searched))};
+}
+
+// The searched form of a known word, spoken; unknown words have no audio.
+Reply ServiceRouter::Audio(std::string_view word, std::string_view voice) const
+{
+    if (!IsPrintable(word, kMaxWordBytes)) {
+        return Error(400, "查询的单词太长或含有控制字符");
+    }
+    if (voice != "gb" && voice != "us") {
+        return Error(400, "没有这种口音");
+    }
+    const std::optional<LookupResult> result = lookup_.Look(word);
+    if (!result) {
+        return Error(404, "没有这个单词的发音");
+    }
+    const std::shared_ptr<const std::string> file =
+        pronouncer_.Audio(result->searched, voice == "gb" ? Accent::British : Accent::American);
+    if (!file) {
+        return {503, "text/plain", ""};
+    }
+    return {200, "audio/wav", *file};
 }
 
 Reply ServiceRouter::RecordReport(std::string_view event, std::string_view identity, std::string_view version,

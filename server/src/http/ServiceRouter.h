@@ -9,6 +9,7 @@
 #include "pages/PageRenderer.h"
 #include "release/ReleaseFolder.h"
 #include "reports/ReportStore.h"
+#include "speech/Pronouncer.h"
 
 namespace lexora {
 
@@ -22,12 +23,13 @@ class ServiceRouter {
 public:
     // `baseUrl` is the address clients reach the service at, ending in "/".
     ServiceRouter(const DictionaryIndex& dictionary, ReportStore& reports, const ReleaseFolder& release,
-                  std::string_view baseUrl);
+                  Pronouncer& pronouncer, std::string_view baseUrl);
 
     Reply Handle(std::string_view target, std::string_view clientAddress) const;
 
 private:
     Reply Search(std::string_view word) const;
+    Reply Audio(std::string_view word, std::string_view voice) const;
     Reply RecordReport(std::string_view event, std::string_view identity, std::string_view version,
                        std::string_view clientAddress) const;
     Reply VersionText() const;
@@ -37,6 +39,7 @@ private:
     WordLookup lookup_;
     ReportStore& reports_;
     const ReleaseFolder& release_;
+    Pronouncer& pronouncer_;
     PageRenderer pages_;
     std::string advertText_;
 };

@@ -15,7 +15,14 @@ constexpr std::string_view kStyle =
     "h1{font-size:18px;margin:0 4px 2px 0;display:inline}h3{font-size:13px;margin:6px 0 2px;color:#06c}"
     "h4{margin:0}ol{margin:0;padding-left:22px}li{margin:1px 0}p{margin:2px 0}a{color:#06c}"
     ".zh{font-size:15px;color:#c30}.note,.syn,.ex,footer{color:#777;font-size:12px}.ex{font-style:italic}"
-    "footer{margin-top:6px;border-top:1px solid #eee;padding-top:2px}";
+    "footer{margin-top:6px;border-top:1px solid #eee;padding-top:2px}"
+    "#audioplayer{font-weight:normal;font-size:13px;margin:2px 0 1px}"
+    "#audioplayer .form{font-weight:bold;margin-right:6px}"
+    ".ipa{font-family:'Lucida Sans Unicode','Segoe UI','DejaVu Sans','Noto Sans',sans-serif;"
+    "color:#444;margin-right:10px}.acc{display:inline-block;max-width:100%}"
+    ".say{font:inherit;font-size:12px;line-height:16px;padding:0 6px;margin:0 4px 0 0;border:1px solid #9bc3e6;"
+    "border-radius:9px;background:#eef6fd;color:#06c;cursor:pointer}.say:hover{background:#d8ebfb}"
+    ".say:before{content:'\\25B6';font-size:9px;margin-right:3px;vertical-align:1px}";
 
 constexpr std::string_view kFooter =
     "<footer>英文释义：WordNet 3.0（普林斯顿大学）· 中文对应词：CC-CEDICT（CC BY-SA 4.0）</footer>";
@@ -73,7 +80,53 @@ std::vector<std::pair<size_t, size_t>> PartsBySize(const std::vector<Sense>& sen
     return parts;
 }
 
+// The audio-player heading: for each accent a play button and the phonetic symbols, and
+// an <audio> element that loads only when its button is pressed.
+std::string AudioPlayer(const LookupResult& result, const std::optional<PhoneticSymbols>& symbols)
+{
+    if (!symbols) {
+        return "<h4 id=audioplayer></h4>";
+    }
+    std::string html = "<h4 id=audioplayer>";
+    if (result.IsBaseForm()) {
+        html += "<span class=form>" + HtmlEscape(result.searched) + "</span>";
+    }
+    const std::string word = HtmlEscape(PercentEncode(result.searched));
+    const auto accent = [&](std::string_view voice, std::string_view label, std::string_view title,
+                            const std::string& ipa) {
+        const std::string id = "say-" + std::string(voice);
+        html += "<span class=acc><button type=button class=say title=\"" + std::string(title) + "\"";
+        html += " onclick=\"var a=document.getElementById('" + id + "');a.currentTime=0;a.play()\">";
+        html += std::string(label) + "</button>";
+        html += "<span class=ipa>/" + HtmlEscape(ipa) + "/</span>";
+        html += "<audio id=" + id + " preload=none src=\"audio.asp?w=" + word + "&amp;v=" + std::string(voice) +
+                "\"></audio></span>";
+    };
+    accent("gb", "英", "英式发音", symbols->british);
+    accent("us", "美", "美式发音", symbols->american);
+    html += "</h4>";
+    return html;
+}
+
 }  // namespace
+
+std::string PercentEncode(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
 
 std::string HtmlEscape(std::string_view text)
 {
@@ -117,7 +170,7 @@ PageRenderer::PageRenderer(std::string_view notice)
         "</body></html>\n";
 }
 
-std::string PageRenderer::ResultPage(const LookupResult& result) const
+std::string PageRenderer::ResultPage(const LookupResult& result, const std::optional<PhoneticSymbols>& symbols) const
 {
     const DictionaryEntry& entry = result.entry;
     std::string body = "<div class=content>\n<h1>";
@@ -127,7 +180,7 @@ std::string PageRenderer::ResultPage(const LookupResult& result) const
         body += "<p class=note>“" + HtmlEscape(result.searched) + "”是“" + HtmlEscape(entry.headword) +
                 "”的变化形式，下面是“" + HtmlEscape(entry.headword) + "”的释义。</p>";
     }
-    body += "\n<h4 id=audioplayer></h4>\n";
+    body += "\n" + AudioPlayer(result, symbols) + "\n";
     if (!entry.equivalents.empty()) {
         body += "<p class=zh>";
         for (size_t i = 0; i < entry.equivalents.size(); ++i) {

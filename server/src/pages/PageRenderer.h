@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "index/WordLookup.h"
+#include "speech/Pronouncer.h"
 
 namespace lexora {
 
 std::string HtmlEscape(std::string_view text);
+// Every byte but letters, digits and "-._~" as %XX, for a query value.
+std::string PercentEncode(std::string_view text);
 
 class PageRenderer {
 public:
@@ -20,9 +23,10 @@ public:
     const std::string& MainPage() const { return mainPage_; }      // for a view of about 500 × 157 pixels
     const std::string& AdvertPage() const { return advertPage_; }  // for a view of about 500 × 60 pixels
 
-    // Holds "<div class=content>" and "<h4 id=audioplayer></h4>", the markers the
-    // program recognises a dictionary entry by.
-    std::string ResultPage(const LookupResult& result) const;
+    // Holds "<div class=content>", the marker the program recognises a dictionary entry
+    // by, and the audio-player heading "<h4 id=audioplayer>": with the searched form's
+    // phonetic symbols and play buttons when `symbols` are known, empty otherwise.
+    std::string ResultPage(const LookupResult& result, const std::optional<PhoneticSymbols>& symbols) const;
     // Holds "没有找到相关" and no content block.
     std::string NotFoundPage(std::string_view word) const;
     std::string ErrorPage(int status, std::string_view message) const;

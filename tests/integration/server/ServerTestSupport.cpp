@@ -67,7 +67,7 @@ LiveServer::LiveServer() : releaseFolder_(folder_.Path() / "release")
     if (port_ <= 0) {
         throw std::runtime_error("cannot bind a loopback port");
     }
-    router_ = std::make_unique<ServiceRouter>(BuiltDictionary(), *reports_, *release_, BaseUrl());
+    router_ = std::make_unique<ServiceRouter>(BuiltDictionary(), *reports_, *release_, pronouncer_, BaseUrl());
     thread_ = std::thread([this] { server_.Run(*router_); });
 }
 

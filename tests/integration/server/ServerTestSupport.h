@@ -14,6 +14,7 @@
 #include "index/DictionaryIndex.h"
 #include "release/ReleaseFolder.h"
 #include "reports/ReportStore.h"
+#include "speech/Pronouncer.h"
 
 namespace lexora::test {
 
@@ -54,6 +55,7 @@ private:
     std::filesystem::path releaseFolder_;
     std::unique_ptr<ReportStore> reports_;
     std::unique_ptr<ReleaseFolder> release_;
+    Pronouncer pronouncer_{SpeechEngine::Shared()};
     std::unique_ptr<ServiceRouter> router_;
     LexoraServer server_{16};
     int port_ = -1;

@@ -17,7 +17,8 @@ namespace lexora::test {
 namespace {
 
 constexpr std::string_view kContent = "<div class=content>";
-constexpr std::string_view kAudio = "<h4 id=audioplayer></h4>";
+constexpr std::string_view kAudioPlayer = "<h4 id=audioplayer>";
+constexpr std::string_view kEmptyAudioPlayer = "<h4 id=audioplayer></h4>";
 constexpr std::string_view kNotFound = "没有找到相关";
 
 bool Has(const std::string& body, std::string_view text) { return body.find(text) != std::string::npos; }
@@ -117,7 +118,8 @@ TEST_F(ServiceAddressesTest, KnownWordsShowTheEntryWithTheProgramsMarkers)
         EXPECT_EQ(result->status, 200);
         const std::string& body = result->body;
         EXPECT_TRUE(Has(body, kContent));
-        EXPECT_TRUE(Has(body, kAudio));
+        EXPECT_TRUE(Has(body, kAudioPlayer));
+        EXPECT_FALSE(Has(body, kEmptyAudioPlayer));  // it holds the pronunciation
         EXPECT_FALSE(Has(body, kNotFound));
         EXPECT_TRUE(Has(body, "<h1>" + c.headword + "</h1>"));
         EXPECT_TRUE(Has(body, c.chinese));
@@ -137,6 +139,7 @@ TEST_F(ServiceAddressesTest, UnknownWordsShowTheNotFoundTextAndNoContentBlock)
         EXPECT_EQ(result->status, 200);
         EXPECT_TRUE(Has(result->body, kNotFound));
         EXPECT_FALSE(Has(result->body, kContent));
+        EXPECT_FALSE(Has(result->body, "<h4 id=audioplayer"));
         EXPECT_FALSE(Has(result->body, "<script>"));  // the searched word is shown escaped
     }
     EXPECT_TRUE(Has(server.Get("/cs/search.asp?w=it%27s&hs=X&v=1")->body, "it&#39;s"));

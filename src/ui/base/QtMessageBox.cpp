@@ -1,0 +1,55 @@
+#include "base/QtMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace lexora {
+
+namespace {
+
+MessageAnswer ShowHere(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon)
+{
+    QMessageBox box;
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.setIcon(icon == MessageIcon::Information ? QMessageBox::Information
+                : icon == MessageIcon::Error     ? QMessageBox::Critical
+                                                 : QMessageBox::NoIcon);
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::Ok;
+}
+
+}  // namespace
+
+MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& title, MessageButtons buttons,
+                                 MessageIcon icon)
+{
+    const QString qtext = QString::fromStdString(text);
+    const QString qtitle = QString::fromStdString(title);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    if (QThread::currentThread() == app->thread()) {
+        return ShowHere(qtext, qtitle, buttons, icon);
+    }
+    MessageAnswer answer = MessageAnswer::Ok;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ShowHere(qtext, qtitle, buttons, icon); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+QStringList ChineseFontFamilies()
+{
+    return {"SimSun", "NSimSun", "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei",
+            "WenQuanYi Micro Hei"};
+}
+
+}  // namespace lexora

@@ -1,0 +1,86 @@
+#pragma once
+// The small widgets the skinned main window is made of.
+
+#include "words/WordPorts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <functional>
+
+namespace lexora {
+
+// A skin picture (title bar pieces). Presses and moves go to the window beneath,
+// in the window's coordinates, so the title bar moves and sizes the window.
+class SkinPictureWidget final : public QWidget {
+public:
+    SkinPictureWidget(QString art, QWidget* window);
+
+    QString Art() const { return art_; }
+    std::function<void(QMouseEvent*, QPoint windowPos)> onPress;
+    std::function<void(QMouseEvent*, QPoint windowPos)> onMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QString art_;
+};
+
+// A picture button of the button bar: normal, hover and (word buttons) disabled
+// pictures, a tooltip, and a click when the press is released over it.
+class PictureButton final : public QWidget {
+public:
+    PictureButton(int index, QString tooltip, QWidget* window);
+
+    int Index() const { return index_; }
+    void ShowImage(ButtonImage image);
+    ButtonImage Image() const { return image_; }
+    // The pointer moved over the button or left it; (x, y) in its own pixels.
+    std::function<void(PictureButton&, QPointF pos, bool buttonHeld)> onPointer;
+    std::function<void(PictureButton&)> onClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int index_;
+    ButtonImage image_ = ButtonImage::Normal;
+};
+
+// lblAD and lblSubTitle: plain text (never markup from the service), sized to it,
+// with the hand pointer and a click.
+class LinkLabel final : public QLabel {
+public:
+    explicit LinkLabel(QWidget* window);
+    void SetCaption(const QString& caption);
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// txtKey: the search box.
+class SearchField final : public QLineEdit {
+public:
+    explicit SearchField(QWidget* window);
+    std::function<void(int keyCode)> onKeyDown;
+    std::function<void()> onFocus;
+    std::function<void()> onMouseMove;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+}  // namespace lexora

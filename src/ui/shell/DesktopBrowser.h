@@ -1,0 +1,21 @@
+#pragma once
+
+#include "mainwindow/MainWindowPorts.h"
+
+#include <functional>
+
+namespace lexora {
+
+// OpenUrlInBrowser on the desktop's default browser. Only http and https
+// addresses are handed over; anything else is refused and nothing opens.
+class DesktopBrowser final : public WebAddressOpener {
+public:
+    // `open` hands a checked address to the desktop; tests replace it.
+    explicit DesktopBrowser(std::function<bool(const std::string&)> open = {});
+    void Open(const std::string& address) override;
+
+private:
+    std::function<bool(const std::string&)> open_;
+};
+
+}  // namespace lexora

@@ -1,0 +1,74 @@
+#pragma once
+// What the GUI tests run the real program with: a real lexora-server process on a
+// free loopback port (stopped and started at will), a fresh program folder and
+// settings folder, and waiting on the Qt event loop.
+
+#include "app/Program.h"
+
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lexora::gui {
+
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// lexora-server as a child process on a port of its own.
+class ServiceProcess {
+public:
+    ServiceProcess();
+    ~ServiceProcess();
+    void Start();
+    void Stop();
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    int Port() const { return port_; }
+
+private:
+    TemporaryFolder folder_;
+    int port_;
+    int pid_ = -1;
+};
+
+// Lets the event loop run until `done` holds or `limit` passes; true when it held.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A screenshot of `widget` in the build folder's screenshots/ (for people to look at).
+void SaveScreenshot(QWidget& widget, const QString& name);
+
+// The program as a user starts it, in its own folders, against `service`.
+class ProgramRig {
+public:
+    explicit ProgramRig(const ServiceProcess& service, bool startHidden = false);
+    ~ProgramRig();
+
+    Program& program() { return *program_; }
+    MainWindow& window() { return program_->Window(); }
+    std::filesystem::path HistoryFile() const { return programFolder_.Path() / "history.dat"; }
+    const std::filesystem::path& ConfigFolder() const { return configFolder_.Path(); }
+    // Addresses handed to the user's browser.
+    std::vector<std::string> opened;
+
+    // Types into the search box and presses Enter, as a user would.
+    void Search(const QString& word);
+    bool WaitForPage(const std::string& addressPart);
+
+private:
+    TemporaryFolder programFolder_;
+    TemporaryFolder configFolder_;
+    std::unique_ptr<Program> program_;
+};
+
+}  // namespace lexora::gui

@@ -1,0 +1,241 @@
+// The real program under a virtual desktop with a window manager and a system
+// tray, against a real lexora-server: what a user sees and does.
+
+#include "GuiTestSupport.h"
+#include "shell/AboutBox.h"
+#include "words/HistoryFile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace lexora::gui {
+namespace {
+
+using std::chrono::milliseconds;
+
+class MainWindowGui : public ::testing::Test {
+protected:
+    static ServiceProcess& Service()
+    {
+        static ServiceProcess service;
+        return service;
+    }
+    void SetUp() override { Service().Start(); }
+};
+
+TEST_F(MainWindowGui, LookUpShowsTheResultRecordsTheWordAndEnablesStepping)
+{
+    ProgramRig rig(Service());
+    MainWindow& window = rig.window();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lexora桌面版"));
+    EXPECT_EQ(window.size(), QSize(508, 324));  // 7620 × 4860 twips at 96 dpi
+    EXPECT_EQ(window.Button(7).Image(), ButtonImage::Disabled);
+    EXPECT_EQ(window.Button(8).Image(), ButtonImage::Disabled);
+
+    rig.Search(QStringLiteral("went"));
+    ASSERT_TRUE(rig.WaitForPage("search.asp?w=went"));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(rig.HistoryFile()); }));
+    EXPECT_EQ(rig.program().History().Count(), 1);
+    EXPECT_EQ(rig.program().History().DisplayWord(0), "went");
+    EXPECT_EQ(window.SearchText().text(), QStringLiteral("went"));
+    EXPECT_NE(window.Button(8).Image(), ButtonImage::Disabled);
+    SaveScreenshot(window, QStringLiteral("main-window-result"));
+
+    rig.Search(QStringLiteral("apple"));
+    ASSERT_TRUE(WaitFor([&] { return rig.program().History().Count() == 2; }));
+    EXPECT_NE(window.Button(7).Image(), ButtonImage::Disabled);
+
+    // Previous puts the older word into the box; next brings the newer one back.
+    QTest::mouseClick(&window.Button(7), Qt::LeftButton);
+    EXPECT_EQ(window.SearchText().text(), QStringLiteral("went"));
+    EXPECT_EQ(window.Button(7).Image(), ButtonImage::Disabled);
+    EXPECT_NE(window.Button(8).Image(), ButtonImage::Disabled);
+    QTest::mouseClick(&window.Button(8), Qt::LeftButton);
+    EXPECT_EQ(window.SearchText().text(), QStringLiteral("apple"));
+    // Search looks the word in the box up.
+    QTest::mouseClick(&window.Button(7), Qt::LeftButton);
+    QTest::mouseClick(&window.Button(4), Qt::LeftButton);
+    ASSERT_TRUE(rig.WaitForPage("search.asp?w=went"));
+}
+
+TEST_F(MainWindowGui, UnknownWordsAndHostileInputRecordNothingAndKeepTheWindowAlive)
+{
+    ProgramRig rig(Service());
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    const QString inputs[] = {
+        QStringLiteral("qzxjvw"),
+        QStringLiteral("a#b"),
+        QStringLiteral("100%"),
+        QStringLiteral("a&b=c"),
+        QStringLiteral("苹果"),
+        QString(10000, QLatin1Char('x')),
+        QStringLiteral("x\ty"),
+    };
+    for (const QString& input : inputs) {
+        const int completed = rig.window().Web().Page().CompletedCount();
+        rig.Search(input);
+        // Whatever the service or the engine makes of it, a document completes.
+        ASSERT_TRUE(WaitFor([&] { return rig.window().Web().Page().CompletedCount() > completed; }))
+            << input.left(20).toStdString();
+        const QUrl requested(QString::fromStdString(rig.window().Web().Address()));
+        EXPECT_TRUE(requested.isValid()) << input.left(20).toStdString();
+        EXPECT_TRUE(requested.fragment().isEmpty()) << input.left(20).toStdString();
+        EXPECT_TRUE(requested.toString().contains(QStringLiteral("search.asp?w="))) << input.left(20).toStdString();
+    }
+    for (std::int32_t i = 0; i < rig.program().History().Count(); ++i) {
+        const std::string word = rig.program().History().DisplayWord(i);
+        EXPECT_EQ(word.find_first_of("#%&\t"), std::string::npos) << word;
+        EXPECT_LE(word.size(), 60u);
+    }
+}
+
+TEST_F(MainWindowGui, OnTopButtonSwapsAndWritesTheSetting)
+{
+    ProgramRig rig(Service());
+    MainWindow& window = rig.window();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+    EXPECT_TRUE(window.Button(1).isVisible());
+    EXPECT_FALSE(window.Button(6).isVisible());
+    QTest::mouseClick(&window.Button(1), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.Button(6).isVisible());
+    EXPECT_FALSE(window.Button(1).isVisible());
+    EXPECT_EQ(rig.program().Settings().ReadInteger(Setting::OnTop), 1);
+    QTest::mouseClick(&window.Button(6), Qt::LeftButton);
+    EXPECT_EQ(rig.program().Settings().ReadInteger(Setting::OnTop), 0);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Hide keeps the program in the tray; the tray's main-window item brings it back.
+    QTest::mouseClick(&window.Button(3), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    rig.program().Tray().Action(TrayMenuItem::ShowMain)->trigger();
+    EXPECT_TRUE(WaitFor([&] { return window.isVisible(); }));
+}
+
+TEST_F(MainWindowGui, LostServiceHidesTheWindowAndItsReturnReloadsBothViews)
+{
+    ProgramRig rig(Service());
+    MainWindow& window = rig.window();
+    TrayIcon& tray = rig.program().Tray();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+    EXPECT_TRUE(tray.IsShown());
+    EXPECT_EQ(tray.Image(), TrayImage::Main);
+    EXPECT_EQ(tray.ToolTip(), QStringLiteral("Lexora桌面版"));
+
+    Service().Stop();
+    ASSERT_TRUE(WaitFor([&] { return !rig.program().IsOnline(); }));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(tray.Image(), TrayImage::Offline);
+    EXPECT_EQ(tray.LastBalloon(), QStringLiteral("网络已断开，程序暂时无法使用！"));
+
+    // A click on the icon now only tells that the service is away.
+    tray.Action(TrayMenuItem::ShowMain)->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(tray.LastBalloon(), QStringLiteral("Lexora桌面版已启动，网络尚未联通，程序暂时无法使用！"));
+
+    window.Web().Navigate("about:blank");
+    window.WebAd().Navigate("about:blank");
+    Service().Start();
+    ASSERT_TRUE(WaitFor([&] { return rig.program().IsOnline(); }));
+    EXPECT_EQ(tray.Image(), TrayImage::Main);
+    EXPECT_EQ(tray.LastBalloon(), QStringLiteral("网络已连接！"));
+    EXPECT_TRUE(rig.WaitForPage("cs/main.asp"));
+    EXPECT_TRUE(WaitFor([&] { return window.WebAd().Address().find("cs/ad.asp") != std::string::npos; }));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowGui, OfflineStartIsHiddenWithTheOfflineIcon)
+{
+    Service().Stop();
+    ProgramRig rig(Service());
+    QTest::qWait(500);
+    EXPECT_FALSE(rig.window().isVisible());
+    EXPECT_EQ(rig.program().Tray().Image(), TrayImage::Offline);
+    EXPECT_EQ(rig.program().Tray().LastBalloon(),
+              QStringLiteral("Lexora桌面版已启动，网络尚未联通，程序暂时无法使用！"));
+    EXPECT_EQ(rig.window().AdvertText().text(), QStringLiteral("1小时背100个单词"));
+}
+
+TEST_F(MainWindowGui, TrayMenuCaptionsChecksAndSwitches)
+{
+    ProgramRig rig(Service());
+    TrayIcon& tray = rig.program().Tray();
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    QStringList captions;
+    for (QAction* action : tray.Menu().actions()) {
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->isVisible() ? action->text() : QStringLiteral("(hidden)"));
+    }
+    EXPECT_EQ(captions, (QStringList{"主窗口(&M)", "(hidden)", "开机启动(&A)", "空闲自动背单词(&F)..", "-",
+                                     "检查更新(&U)..", "关于(&A)...", "-", "退出程序(&Q)"}));
+    QAction* autoStart = tray.Action(TrayMenuItem::AutoStart);
+    QAction* autoPlay = tray.Action(TrayMenuItem::AutoPlay);
+    EXPECT_FALSE(autoStart->isChecked());
+    EXPECT_FALSE(autoPlay->isChecked());
+
+    autoStart->trigger();
+    EXPECT_TRUE(autoStart->isChecked());
+    const auto entry = rig.ConfigFolder() / "autostart" / "lexoradict.desktop";
+    EXPECT_TRUE(std::filesystem::exists(entry));
+    autoStart->trigger();
+    EXPECT_FALSE(autoStart->isChecked());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+
+    autoPlay->trigger();
+    EXPECT_TRUE(autoPlay->isChecked());
+    EXPECT_EQ(rig.program().Settings().ReadInteger(Setting::AutoPlay), 1);
+}
+
+TEST_F(MainWindowGui, AboutBoxShowsTheVersionAndTheServiceLink)
+{
+    ProgramRig rig(Service());
+    QTimer::singleShot(300, [&] {
+        auto* about = dynamic_cast<AboutBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("关于 Lexora桌面版"));
+        EXPECT_EQ(about->VersionLabel()->text(), QStringLiteral("版本：0.9.916"));
+        EXPECT_EQ(about->AddressLabel()->text().toStdString(), Service().BaseUrl());
+        SaveScreenshot(*about, QStringLiteral("about-box"));
+        QTest::mouseClick(about->AddressLabel(), Qt::LeftButton);
+        about->accept();
+    });
+    rig.program().Tray().Action(TrayMenuItem::About)->trigger();
+    EXPECT_EQ(rig.opened, std::vector<std::string>{Service().BaseUrl()});
+}
+
+TEST_F(MainWindowGui, AdvertsRotateAndLinksOpenOnlyWebAddresses)
+{
+    ProgramRig rig(Service());
+    LinkLabel& advert = rig.window().AdvertText();
+    ASSERT_TRUE(WaitFor([&] { return rig.program().Window().Logic().Adverts().IsRunning(); }));
+    const QString first = advert.text();
+    ASSERT_TRUE(WaitFor([&] { return advert.text() != first; }, std::chrono::seconds(12)));
+    QTest::mouseClick(&advert, Qt::LeftButton);
+    ASSERT_EQ(rig.opened.size(), 1u);
+    EXPECT_TRUE(rig.opened[0].starts_with("http://127.0.0.1:"));
+    QTest::mouseClick(&rig.window().Button(5), Qt::LeftButton);
+    EXPECT_EQ(rig.opened.back(), Service().BaseUrl());
+}
+
+TEST_F(MainWindowGui, DesignSizeScreenshot)
+{
+    ProgramRig rig(Service());
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    ASSERT_TRUE(WaitFor([&] { return rig.window().Logic().Adverts().IsRunning(); }));
+    QTest::qWait(1000);
+    SaveScreenshot(rig.window(), qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("main-window-150")
+                                                                                 : QStringLiteral("main-window"));
+}
+
+}  // namespace
+}  // namespace lexora::gui

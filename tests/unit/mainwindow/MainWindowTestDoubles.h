@@ -1,0 +1,107 @@
+#pragma once
+// Stand-ins for the main window's widgets and for the background worker.
+
+#include "../words/WordsRig.h"
+#include "base/TaskRunner.h"
+#include "mainwindow/MainWindowLogic.h"
+#include "service/HttpTransport.h"
+
+#include <deque>
+#include <map>
+#include <utility>
+
+namespace lexora::testing {
+
+// Holds tasks until the test lets them run, as a slow worker would.
+class ManualTaskRunner final : public TaskRunner {
+public:
+    void Run(std::function<std::string()> work, std::function<void(std::string)> done) override
+    {
+        pending.emplace_back(std::move(work), std::move(done));
+    }
+    // Runs every task given so far (and those their results give), in order.
+    void RunAll()
+    {
+        while (!pending.empty()) {
+            auto [work, done] = std::move(pending.front());
+            pending.pop_front();
+            done(work());
+        }
+    }
+    std::deque<std::pair<std::function<std::string()>, std::function<void(std::string)>>> pending;
+};
+
+class FakeWindow final : public WindowControl, public ButtonVisibility, public WebAddressOpener {
+public:
+    void Minimise() override { calls.push_back("minimise"); }
+    void Hide() override { calls.push_back("hide"); }
+    void ShowNormal() override { calls.push_back("show"); }
+    void SetOnTop(bool on) override { calls.push_back(on ? "topmost" : "not topmost"); }
+    void SetButtonVisible(int index, bool visible) override { visibleButtons[index] = visible; }
+    void Open(const std::string& address) override { opened.push_back(address); }
+
+    std::vector<std::string> calls;
+    std::map<int, bool> visibleButtons;
+    std::vector<std::string> opened;
+};
+
+class FakeTray final : public TrayIconPort {
+public:
+    void AddTrayIcon(TrayImage image, const std::string& tip) override { calls.push_back({"add", image, tip}); }
+    void ModifyTrayIcon(TrayImage image, const std::string& tip) override { calls.push_back({"modify", image, tip}); }
+    void RemoveTrayIcon() override { calls.push_back({"remove", TrayImage::Main, {}}); }
+
+    struct Call {
+        std::string operation;
+        TrayImage image;
+        std::string tip;
+        friend bool operator==(const Call&, const Call&) = default;
+    };
+    std::vector<Call> calls;
+};
+
+class FakeAdvertLabel final : public AdvertLabel {
+public:
+    void ShowAdvert(const std::string& newCaption, const std::string& newLink) override
+    {
+        caption = newCaption;
+        link = newLink;
+        ++shows;
+    }
+    std::string caption = "1小时背100个单词";
+    std::string link;
+    int shows = 0;
+};
+
+class FakeFrame final : public WindowFrame {
+public:
+    TwipsPerPixel Scale() const override { return {15, 15}; }
+    double PrimaryScreenWidthTwips() const override { return 15360; }
+    double PrimaryScreenHeightTwips() const override { return 11520; }
+    void LockSize(const SizeLimits& newLimits) override { limits = newLimits; }
+    void SetGeometry(const StartGeometry& newGeometry) override { geometry = newGeometry; }
+    void ShowSubtitle(const std::string& caption) override { subtitle = caption; }
+
+    SizeLimits limits;
+    StartGeometry geometry;
+    std::string subtitle;
+};
+
+// Answers every address with the text a test gives it; records what was asked.
+class ScriptedTransport final : public HttpTransport {
+public:
+    std::optional<std::string> Get(const std::string& url) override
+    {
+        requested.push_back(url.substr(0, url.find("?&")));
+        for (const auto& [prefix, body] : answers) {
+            if (url.starts_with(prefix)) {
+                return body;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> answers;  // address prefix, body
+    std::vector<std::string> requested;
+};
+
+}  // namespace lexora::testing
