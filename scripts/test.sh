@@ -24,4 +24,5 @@ if [[ ${LEXORA_CI_SANITIZERS:-0} == 1 ]]; then
   cmake --preset asan
   cmake --build --preset asan --parallel "$(nproc)"
   ctest --preset asan --parallel "$(nproc)" --timeout 900
+  ctest --preset asan-gui --parallel "$(nproc)" --timeout 900
 fi
