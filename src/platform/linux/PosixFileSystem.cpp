@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -45,6 +46,11 @@ void RemoveStaleTemporaries(const std::string& path, const std::string& temporar
 
 std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) const
 {
+    return ReadFileStart(path, std::string::npos);
+}
+
+std::optional<std::string> PosixFileSystem::ReadFileStart(const std::string& path, std::size_t limit) const
+{
     // O_NONBLOCK: a FIFO at the path opens at once (and is then refused) instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -57,8 +63,8 @@ std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) co
     }
     std::string bytes;
     char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
         if (got < 0 && errno == EINTR) {
             continue;
         }
