@@ -22,6 +22,8 @@ void PrepareBrowserEngine()
     if (geteuid() == 0) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
+    // The engine prints its whole configuration at start unless told otherwise.
+    setenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false", 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "linux/AtomicReplace.h"
 #include "linux/DesktopEntry.h"
+#include "linux/ExclusiveFiles.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,12 +22,6 @@ namespace lexora {
 namespace {
 
 constexpr mode_t kLauncherMode = 0755;
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
 
 std::string FileNameOf(const std::string& path)
 {
@@ -50,7 +45,7 @@ int MakeFolders(const std::string& folder)
     if (::stat(folder.c_str(), &info) == 0) {
         return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     }
-    const std::string parent = FolderOf(folder);
+    const std::string parent = FolderOfPath(folder);
     if (parent != folder) {
         if (const int error = MakeFolders(parent); error != 0) {
             return error;
@@ -114,7 +109,7 @@ int DesktopLauncherWriter::Save(const ShortcutFile& shortcut, bool overwrite)
     if (!text) {
         return EINVAL;
     }
-    if (const int error = MakeFolders(FolderOf(shortcut.path)); error != 0) {
+    if (const int error = MakeFolders(FolderOfPath(shortcut.path)); error != 0) {
         return error;
     }
     struct stat existing {};
@@ -122,7 +117,7 @@ int DesktopLauncherWriter::Save(const ShortcutFile& shortcut, bool overwrite)
         return EEXIST;
     }
     // A hidden temporary name: a desktop does not show it while it exists.
-    const std::string temporaryPrefix = FolderOf(shortcut.path) + "/." + FileNameOf(shortcut.path) + ".tmp-";
+    const std::string temporaryPrefix = FolderOfPath(shortcut.path) + "/." + FileNameOf(shortcut.path) + ".tmp-";
     errno = 0;
     if (!ReplaceFileAtomically(shortcut.path, temporaryPrefix, *text, kLauncherMode)) {
         return errno != 0 ? errno : EIO;
