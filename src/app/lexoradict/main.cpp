@@ -1,5 +1,6 @@
 // lexoradict: the desktop program. "-bg" starts it with the main window hidden.
 
+#include "app/BenchmarkProbe.h"
 #include "app/Program.h"
 
 #include <QApplication>
@@ -38,5 +39,6 @@ int main(int argc, char** argv)
 
     lexora::Program program(std::move(options));
     program.Start();
+    lexora::StartBenchmarkProbe();  // only with LEXORA_BENCH_LOG set
     return QApplication::exec();
 }
