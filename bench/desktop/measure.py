@@ -154,6 +154,9 @@ def main_page(event):
 def start_figures(run, results):
     mapped = run.wait_for(lambda e: e[1] == "mapped", 30)
     painted = run.wait_for(main_page, 30)
+    ready = run.wait_for(lambda e: e[1] == "ready", 1)
+    if ready:
+        results.setdefault("start_ready", []).append(ready[0] - run.t0)
     if mapped:
         results.setdefault("start_mapped", []).append(mapped[0] - run.t0)
     if painted:
@@ -188,12 +191,19 @@ def look_ups(run, results):
         time.sleep(0.5)
 
 
+def program_env(args, env, work, url):
+    # Settings and "history.dat" of the run's own: a fresh start each time.
+    run_env = dict(env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"), LEXORA_SERVICE_URL=url)
+    if args.program_flags is not None:
+        run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = args.program_flags
+    return run_env
+
+
 def program_run(args, env, results, idle):
     work = tempfile.mkdtemp(prefix="lexora-bench-")
     try:
         program = shutil.copy(args.program, work)  # "history.dat" goes beside it
-        run_env = dict(env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                       LEXORA_SERVICE_URL=args.service)
+        run_env = program_env(args, env, work, args.service)
         run = Run([program], run_env, work)
         try:
             if not start_figures(run, results):
@@ -236,8 +246,7 @@ def lag_run(args, env, url, settle, results, key):
     work = tempfile.mkdtemp(prefix="lexora-bench-")
     try:
         program = shutil.copy(args.program, work)
-        run_env = dict(env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                       LEXORA_SERVICE_URL=url, LEXORA_BENCH_LAG="1")
+        run_env = dict(program_env(args, env, work, url), LEXORA_BENCH_LAG="1")
         run = Run([program], run_env, work)
         try:
             time.sleep(settle)
@@ -272,8 +281,12 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--lag-seconds", type=float, default=10)
+    parser.add_argument("--no-lag", action="store_true", help="skip the event-loop lag runs")
+    parser.add_argument("--program-flags", help="QTWEBENGINE_CHROMIUM_FLAGS for lexoradict only")
     parser.add_argument("--settle", type=float, default=3)
     args = parser.parse_args()
+    for name in ("program", "bare", "server", "data"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
 
     env = dict(os.environ)
     for name in ("LEXORA_BENCH_LOG", "LEXORA_BENCH_LAG", "LEXORA_SERVICE_URL"):
@@ -303,7 +316,7 @@ def main():
             order = [(bare_run, bare), (program_run, program)]
             for run_one, results in (order if i % 2 == 0 else order[::-1]):
                 run_one(args, env, results, args.idle_seconds)
-            for key, url, settle in (("answers", args.service, 4), ("refuses", refused, 4),
+            for key, url, settle in () if args.no_lag else (("answers", args.service, 4), ("refuses", refused, 4),
                                      ("silent", f"http://127.0.0.1:{silent.port}/", 13)):
                 lag_run(args, env, url, settle, lag, key)
     finally:
@@ -326,6 +339,7 @@ def report(args, program, bare, lag):
     print(f"\nmedians of {args.runs} runs each (n = program/bare: "
           f"{len(program.get('start_painted', []))}/{len(bare.get('start_painted', []))})")
     print(f"{'':<34} {'program':>9} {'bare':>9} {'ratio':>7}")
+    row("start -> start-up code done", "start_ready", "ms")
     row("start -> window mapped", "start_mapped", "ms")
     row("start -> main page painted", "start_painted", "ms", "<= 1.10x")
     row("PSS shown", "pss_shown", "MiB", "<= 1.10x")

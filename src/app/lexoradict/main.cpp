@@ -11,12 +11,14 @@
 namespace {
 
 // Chromium refuses to run as root with its sandbox on; the engine reads these
-// before it starts.
+// before it starts. A user's own settings of them win.
 void PrepareBrowserEngine()
 {
     if (geteuid() == 0) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
+    // Both views show the service's pages: one renderer process for the site, not one per view.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site", 0);
 }
 
 }  // namespace

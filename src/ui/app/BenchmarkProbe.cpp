@@ -58,6 +58,7 @@ public:
             StartHeartbeat();
         }
         ListenForSignals();
+        Write(NowMs(), "ready");
     }
 
     void Write(double at, const char* event, const QString& detail = {})

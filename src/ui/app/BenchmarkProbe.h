@@ -2,6 +2,7 @@
 // Figures from inside the process for bench/desktop/run-bench.sh, switched on only
 // by LEXORA_BENCH_LOG=<file>; without it StartBenchmarkProbe returns at once and
 // nothing else runs. It appends one line per event, "<wall-clock ms> <event> ...":
+//   ready                  the probe started (start-up code done, event loop next)
 //   mapped                 the first top-level window exposed on screen
 //   loaded <url>           a browser view's loadFinished
 //   painted <url>          that view's page drawn (see StartBenchmarkProbe)
