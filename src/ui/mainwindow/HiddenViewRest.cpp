@@ -5,7 +5,16 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <malloc.h>
+
 namespace lexora {
+
+namespace {
+
+// Long enough for the engine to have let go of the page.
+constexpr int kTrimDelayMs = 2000;
+
+}  // namespace
 
 HiddenViewRest::HiddenViewRest(QWidget* window, QWebEnginePage* page)
     : QObject(window), window_(window), page_(page)
@@ -41,6 +50,12 @@ void HiddenViewRest::Rest()
         return;
     }
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    // What the hidden window and the discarded page freed goes back to the system.
+    QTimer::singleShot(kTrimDelayMs, this, [this] {
+        if (!window_->isVisible()) {
+            malloc_trim(0);
+        }
+    });
 }
 
 }  // namespace lexora
