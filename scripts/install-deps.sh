@@ -16,8 +16,9 @@ packages=(
   # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
-  # a window manager and a system tray for the GUI tests; curl for scripts/run.sh
-  openbox trayer x11-utils curl
+  # a window manager, a system tray and X tools for the GUI tests; curl for scripts/run.sh;
+  # gio marks desktop launchers trusted
+  openbox trayer x11-utils xdotool curl libglib2.0-bin
   # benchmarks
   wrk
 )

@@ -51,18 +51,6 @@ bool Answers(int port)
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexora-gui-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 ServiceProcess::ServiceProcess() : port_(FreePort())
 {
     Start();
@@ -133,6 +121,8 @@ ProgramRig::ProgramRig(const ServiceProcess& service, bool startHidden)
         return true;
     };
     program_ = std::make_unique<Program>(std::move(options));
+    // An installed program (no first run with its modal options dialog) that has not moved.
+    program_->Settings().Write(Setting::AppPath, programFolder_.Path().string());
     program_->Start();
 }
 

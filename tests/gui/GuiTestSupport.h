@@ -3,6 +3,7 @@
 // free loopback port (stopped and started at will), a fresh program folder and
 // settings folder, and waiting on the Qt event loop.
 
+#include "TemporaryFolder.h"
 #include "app/Program.h"
 
 #include <QString>
@@ -16,15 +17,7 @@
 
 namespace lexora::gui {
 
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TemporaryFolder = lexora::testing::TemporaryFolder;
 
 // lexora-server as a child process on a port of its own.
 class ServiceProcess {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace lexora::gui {
 namespace {
@@ -235,6 +236,50 @@ TEST_F(MainWindowGui, DesignSizeScreenshot)
     QTest::qWait(1000);
     SaveScreenshot(rig.window(), qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("main-window-150")
                                                                                  : QStringLiteral("main-window"));
+}
+
+}  // namespace
+}  // namespace lexora::gui
+
+namespace lexora::gui {
+namespace {
+
+// A real pointer on the virtual desktop, through the window manager.
+void Drag(QPoint from, QPoint to)
+{
+    const std::string command = "xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) +
+                                " mousedown 1 sleep 0.2 mousemove " + std::to_string((from.x() + to.x()) / 2) + " " +
+                                std::to_string((from.y() + to.y()) / 2) + " sleep 0.2 mousemove " +
+                                std::to_string(to.x()) + " " + std::to_string(to.y()) + " sleep 0.2 mouseup 1";
+    std::thread pointer([command] { std::system(command.c_str()); });
+    WaitFor([] { return false; }, milliseconds(1500));
+    pointer.join();
+}
+
+TEST(MainWindowDesktop, TitleBarMovesAndTheCornerSizesWithinTheLock)
+{
+    ServiceProcess service;
+    ProgramRig rig(service);
+    MainWindow& window = rig.window();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    QTest::qWait(300);
+    const QPoint start = window.pos();
+
+    // The title area (above 510 twips, 34 px) moves the window.
+    Drag(window.mapToGlobal(QPoint(250, 20)), window.mapToGlobal(QPoint(250, 20)) + QPoint(-120, 60));
+    EXPECT_TRUE(WaitFor([&] { return window.pos() != start; }, std::chrono::seconds(5)));
+    EXPECT_EQ(window.size(), QSize(508, 324));
+
+    // The bottom-right corner sizes it, never below 340 × 320 pixels.
+    const QPoint corner = window.mapToGlobal(QPoint(window.width() - 3, window.height() - 3));
+    Drag(corner, corner + QPoint(60, 40));
+    EXPECT_TRUE(WaitFor([&] { return window.width() > 508; }, std::chrono::seconds(5)));
+    const QPoint grown = window.mapToGlobal(QPoint(window.width() - 3, window.height() - 3));
+    Drag(grown, grown - QPoint(400, 300));
+    EXPECT_TRUE(WaitFor([&] { return window.width() < 400; }, std::chrono::seconds(5)));
+    EXPECT_EQ(window.size(), QSize(340, 320));
+    // The layout followed: the browser view fills the width between the edge strips.
+    EXPECT_EQ(window.Web().width(), 340 - 8);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include "app/BenchmarkProbe.h"
 #include "app/Program.h"
+#include "lifecycle/QuitSignalNotifier.h"
+#include "linux/SingleInstanceLock.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,10 +30,16 @@ void PrepareBrowserEngine()
 
 int main(int argc, char** argv)
 {
+    // A second instance ends before it opens a display, sends anything or reads a setting.
+    lexora::SingleInstanceLock instance(lexora::InstanceLockPath(lexora::ProcessEnvironment()));
+    if (instance.IsAnotherInstanceRunning()) {
+        return 0;
+    }
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+
     PrepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexoradict"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lexora桌面版"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     lexora::ProgramOptions options;
@@ -36,11 +47,21 @@ int main(int argc, char** argv)
     if (const char* url = std::getenv("LEXORA_SERVICE_URL"); url != nullptr && *url != '\0') {
         options.serviceUrl = url;
     }
-    // Exactly "-bg" and nothing else.
-    options.startHidden = argc == 2 && std::strcmp(argv[1], "-bg") == 0;
+    options.arguments = lexora::ArgumentText(arguments);
+    lexora::Program program(std::move(options), &instance);
 
-    lexora::Program program(std::move(options));
-    program.Start();
+    // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program
+    // through its one shutdown, from the first moment a dialog can be open.
+    lexora::QuitSignalNotifier quitSignals;
+    QObject::connect(&quitSignals, &lexora::QuitSignalNotifier::quitRequested, [&program] { program.ExitProgram(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [&program](QSessionManager&) {
+        program.ExitProgram();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&program] { program.ExitProgram(); });
+
+    if (program.Start() != lexora::StartupOutcome::Started || program.HasExited()) {
+        return 0;
+    }
     lexora::StartBenchmarkProbe();  // only with LEXORA_BENCH_LOG set
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "linux/AutostartProjection.h"
 
 #include "linux/AtomicReplace.h"
+#include "linux/DesktopEntry.h"
 #include "linux/PrivateFiles.h"
 #include "settings/RegistryNames.h"
 #include "settings/SettingsTable.h"
@@ -19,17 +20,6 @@ bool IsRunValue(RootKey root, std::string_view key, std::string_view name)
     const SettingDefinition& run = DefinitionOf(Setting::AutostartEntry);
     return root == run.root && FoldRegistryName(key) == FoldRegistryName(run.key) &&
            FoldRegistryName(name) == FoldRegistryName(run.writeName);
-}
-
-bool HasControlCharacter(std::string_view text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::vector<std::string_view> SplitWords(std::string_view text)
@@ -55,39 +45,6 @@ std::string_view Trim(std::string_view text)
         return {};
     }
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// One argument of an Exec line: quoted when it holds a reserved character, "%"
-// doubled (field codes), then the string-value escape of the backslash, which
-// readers undo before they undo the quoting.
-std::string ExecArgument(std::string_view argument)
-{
-    constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#`()";
-    const bool quote = argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;
-    std::string quoted;
-    if (quote) {
-        quoted += '"';
-    }
-    for (const char c : argument) {
-        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) {
-            quoted += '\\';
-        }
-        quoted += c;
-        if (c == '%') {
-            quoted += '%';
-        }
-    }
-    if (quote) {
-        quoted += '"';
-    }
-    std::string escaped;
-    for (const char c : quoted) {
-        escaped += c;
-        if (c == '\\') {
-            escaped += '\\';
-        }
-    }
-    return escaped;
 }
 
 }  // namespace
@@ -122,10 +79,13 @@ std::optional<std::string> DesktopExecLine(std::string_view command)
     if (program.empty()) {
         return std::nullopt;
     }
-    std::string line = ExecArgument(program);
+    // GLib looks for the program under its name with "%%" still doubled and refuses
+    // the entry; started through env, the name is only an argument.
+    std::string line = program.find('%') != std::string_view::npos ? "/usr/bin/env " : "";
+    line += DesktopExecArgument(program);
     for (const std::string_view argument : arguments) {
         line += ' ';
-        line += ExecArgument(argument);
+        line += DesktopExecArgument(argument);
     }
     return line;
 }

@@ -6,12 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 namespace lexora {
 
 std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) const
+{
+    return ReadFileStart(path, std::string::npos);
+}
+
+std::optional<std::string> PosixFileSystem::ReadFileStart(const std::string& path, std::size_t limit) const
 {
     // O_NONBLOCK: a FIFO at the path opens at once (and is then refused) instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -25,8 +31,8 @@ std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) co
     }
     std::string bytes;
     char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -30,12 +30,10 @@ bool IsAbsolute(const std::optional<std::string>& path)
     return path && !path->empty() && path->front() == '/';
 }
 
-std::string ConfigHome(const EnvironmentLookup& environment)
+}  // namespace
+
+std::string HomeFolder(const EnvironmentLookup& environment)
 {
-    const std::optional<std::string> configured = environment("XDG_CONFIG_HOME");
-    if (IsAbsolute(configured)) {
-        return *configured;
-    }
     std::optional<std::string> home = environment("HOME");
     if (!IsAbsolute(home)) {
         home = AccountHome();
@@ -44,17 +42,26 @@ std::string ConfigHome(const EnvironmentLookup& environment)
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
-    return (folder == "/" ? "" : folder) + "/.config";
+    return folder == "/" ? "" : folder;
 }
 
-}  // namespace
+std::string XdgBaseFolder(const EnvironmentLookup& environment, const std::string& variable,
+                          std::string_view homeRelative)
+{
+    std::optional<std::string> configured = environment(variable);
+    if (!IsAbsolute(configured)) {
+        configured = HomeFolder(environment) + "/" + std::string(homeRelative);
+    }
+    std::string folder = *configured;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
 
 SettingsLocations SettingsLocationsFrom(const EnvironmentLookup& environment)
 {
-    std::string configHome = ConfigHome(environment);
-    while (configHome.size() > 1 && configHome.back() == '/') {
-        configHome.pop_back();
-    }
+    const std::string configHome = XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config");
     return {configHome + "/lexoradict", configHome + "/autostart"};
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace lexora {
 
@@ -24,6 +25,15 @@ struct SettingsLocations {
 // $XDG_CONFIG_HOME when it is set to an absolute path, else $HOME/.config, else the
 // home folder of the user's account.
 SettingsLocations SettingsLocationsFrom(const EnvironmentLookup& environment);
+
+// $HOME when it is an absolute path, else the home folder of the user's account;
+// without a trailing "/" (empty for the root folder).
+std::string HomeFolder(const EnvironmentLookup& environment);
+
+// An XDG base folder: `variable` when it is set to an absolute path, else
+// HomeFolder + "/" + `homeRelative` (".config", ".local/share"); no trailing "/".
+std::string XdgBaseFolder(const EnvironmentLookup& environment, const std::string& variable,
+                          std::string_view homeRelative);
 
 // The process's environment variables, for %NAME% expansion and the locations above.
 EnvironmentLookup ProcessEnvironment();

@@ -3,21 +3,24 @@
 #include "base/Version.h"
 #include "mainwindow/OnlineMonitor.h"
 #include "shell/AboutBox.h"
+#include "shell/OptionsConfirm.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSystemTrayIcon>
 
 namespace lexora {
 
 namespace {
 
-// The subtitle line's built-in caption and link.
-constexpr const char* kSubtitleCaption = "Lexora 在线背单词";
+// The program's own icon, installed beside it.
+std::string ProgramIconPath(const std::string& programFolder)
+{
+    return programFolder + "/lexoradict.png";
+}
 
 }  // namespace
 
-Program::Program(ProgramOptions options)
+Program::Program(ProgramOptions options, SingleInstance* instance)
     : options_(std::move(options)),
       environment_(ProcessEnvironment()),
       settingsBackend_(OpenSettingsBackend(SettingsLocationsFrom(environment_))),
@@ -26,7 +29,16 @@ Program::Program(ProgramOptions options)
       transport_(options_.httpLimits),
       fetcher_(transport_, codec_, clock_, messageBox_),
       catalogue_(ResolveServiceBaseUrl(options_.serviceUrl)),
+      service_{fetcher_, catalogue_, [this] { return GetMachineHash(disks_, platform_, codec_); },
+               VersionText(kMainProgramVersion)},
       history_(files_, codec_, clock_, options_.programFolder),
+      instance_(instance != nullptr ? *instance : onlyInstance_),
+      shellFolders_(environment_),
+      launcherWriter_(ProgramIconPath(options_.programFolder),
+                      options_.markLaunchersTrusted ? std::function<void(const std::string&)>(MarkLauncherTrusted)
+                                                    : std::function<void(const std::string&)>()),
+      shortcuts_(shellFolders_, launcherWriter_, ProgramLocationIn(options_.programFolder)),
+      exit_(service_, settings_, *this, options_.programFolder),
       browser_(options_.openInBrowser)
 {
 }
@@ -39,16 +51,39 @@ Program::~Program()
     runner_.reset();
 }
 
-void Program::Start()
+StartupOutcome Program::Start()
 {
-    startOnline_ = !fetcher_.HttpGetText(catalogue_.BaseUrl()).empty();
-    history_.LoadHistory();
+    const std::string arguments = options_.startHidden ? std::string("-bg") : options_.arguments;
+    StartupSequence sequence({instance_, files_, codec_, service_, settings_, *this, history_, shortcuts_, *this,
+                              [this] { return quitBeforeWindow_; }},
+                             options_.programFolder, arguments);
+    const StartupOutcome outcome = sequence.Main(options_.upgradeOffer);
+    startOnline_ = sequence.IsOnline();
+    return outcome;
+}
 
+void Program::CreateShown(const StartState& state)
+{
+    CreateMainWindow(state);
+    window_->show();
+}
+
+void Program::CreateHidden(const StartState& state)
+{
+    CreateMainWindow(state);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Hidden with no tray to call it back from: wait in the taskbar instead.
+        window_->showMinimized();
+    }
+}
+
+void Program::CreateMainWindow(const StartState& state)
+{
+    startOnline_ = state.isOnline;
     runner_ = std::make_unique<QtTaskRunner>();
     window_ = std::make_unique<MainWindow>(MainWindowContext{
         settings_,
-        {fetcher_, catalogue_, [this] { return GetMachineHash(disks_, platform_, codec_); },
-         VersionText(kMainProgramVersion)},
+        service_,
         history_,
         clock_,
         timers_,
@@ -57,46 +92,92 @@ void Program::Start()
         tray_,
         browser_,
         SharedBrowserProfile(&profileOwner_),
-        startOnline_,
-        {kSubtitleCaption, catalogue_.BaseUrl()},
+        state.isOnline,
+        state.subtitle,
     });
+    // Every close of the main window (window manager, session end) ends the program.
     window_->onCloseRequest = [this] { ExitProgram(); };
-    trayMenu_ = std::make_unique<TrayMenu>(*window_, tray_, tray_, settings_, window_->Words(),
-                                           [this] { return IsOnline(); }, options_.programFolder,
-                                           TrayMenuActions{{}, [this] { ShowAbout(); }, {}, [this] { ExitProgram(); }});
+    trayMenu_ = std::make_unique<TrayMenu>(
+        *window_, tray_, tray_, settings_, window_->Words(), [this] { return IsOnline(); }, options_.programFolder,
+        TrayMenuActions{{}, [this] { ShowAbout(); }, [this] { ShowOptions(); }, [this] { ExitProgram(); }});
     tray_.Attach(*trayMenu_, window_.get());
     window_->Load();
+}
 
-    if (startOnline_ && !options_.startHidden) {
-        window_->show();
-    } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Hidden with no tray to call it back from: wait in the taskbar instead.
-        window_->showMinimized();
+void Program::ShowOptions()
+{
+    if (optionsDialog_) {
+        optionsDialog_->raise();
+        optionsDialog_->activateWindow();
+        return;
     }
+    const ProgramLocation location = ProgramLocationIn(options_.programFolder);
+    OptionsDialog dialog([this, location](const OptionChoices& choices) {
+        ConfirmOptions(choices, settings_, shortcuts_, location, catalogue_.BaseUrl());
+    });
+    optionsDialog_ = &dialog;
+    dialog.exec();
 }
 
 void Program::ShowAbout()
 {
     AboutBox about(catalogue_.BaseUrl(), browser_, window_.get());
+    aboutBox_ = &about;
     about.exec();
 }
 
 void Program::ExitProgram()
 {
-    if (exited_) {
+    if (!window_) {
+        // Nothing to save yet: end the start where it is.
+        quitBeforeWindow_ = true;
+        CloseOptionsForm();
         return;
     }
-    exited_ = true;
-    tray_.RemoveTrayIcon();
-    if (window_) {
-        window_->hide();
-    }
-    QCoreApplication::exit(0);
+    exit_.ExitProgram();
 }
 
-std::string RunningProgramFolder()
+WindowGeometryTwips Program::MainWindowGeometry() const
 {
-    return QDir(QCoreApplication::applicationDirPath()).canonicalPath().toStdString();
+    const TwipsPerPixel scale = window_->Scale();
+    return {window_->x() * scale.x, window_->y() * scale.y, window_->width() * scale.x,
+            window_->height() * scale.y};
+}
+
+// The buttons' own hidden state: a hidden main window hides every child from view.
+bool Program::IsOnTopOffButtonVisible() const
+{
+    return !window_->Button(6).isHidden();
+}
+
+bool Program::IsOnTopOnButtonVisible() const
+{
+    return !window_->Button(1).isHidden();
+}
+
+void Program::RemoveTrayIcon()
+{
+    tray_.RemoveTrayIcon();
+}
+
+void Program::CloseOptionsForm()
+{
+    if (optionsDialog_) {
+        optionsDialog_->reject();
+    }
+}
+
+void Program::CloseAboutBox()
+{
+    if (aboutBox_) {
+        aboutBox_->reject();
+    }
+}
+
+void Program::CloseMainWindow()
+{
+    window_->hide();
+    QCoreApplication::exit(0);
 }
 
 }  // namespace lexora

@@ -2,13 +2,18 @@
 // The running program: every backend, the main window and the tray icon, wired
 // once. The entry point and the GUI tests build it the same way.
 
+#include "lifecycle/Shutdown.h"
+#include "lifecycle/Startup.h"
 #include "linux/CurlHttpTransport.h"
+#include "linux/DesktopLauncherWriter.h"
 #include "linux/IconvAnsiCodec.h"
 #include "linux/LinuxIdentifySource.h"
 #include "linux/LinuxPlatformVersion.h"
 #include "linux/LocalSystemClock.h"
 #include "linux/PosixFileSystem.h"
+#include "linux/ProgramFolder.h"
 #include "linux/SettingsStack.h"
+#include "linux/XdgShellFolders.h"
 #include "base/QtMessageBox.h"
 #include "base/QtTaskRunner.h"
 #include "mainwindow/MainWindow.h"
@@ -16,12 +21,15 @@
 #include "service/TextFetcher.h"
 #include "settings/SettingsTable.h"
 #include "shell/DesktopBrowser.h"
+#include "shell/OptionsDialog.h"
+#include "shell/ProgramShortcut.h"
 #include "shell/TrayIcon.h"
 #include "shell/TrayMenu.h"
 #include "time/QtTimerFactory.h"
 #include "words/SearchHistory.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -32,25 +40,37 @@ namespace lexora {
 struct ProgramOptions {
     std::string programFolder;                // the folder of the running executable
     std::optional<std::string> serviceUrl;    // LEXORA_SERVICE_URL, when set
-    bool startHidden = false;                 // "-bg"
+    std::string arguments;                    // the command line after the program (ArgumentText)
+    bool startHidden = false;                 // as if the arguments were exactly "-bg"
     HttpLimits httpLimits{};
     std::function<bool(const std::string&)> openInBrowser;  // default: the desktop's browser
+    // Mark desktop launchers trusted through GIO (GNOME's desktop asks for it).
+    bool markLaunchersTrusted = true;
+    // Step 10 of the start: the version check and upgrade offer, once the window exists.
+    std::function<void()> upgradeOffer;
 };
 
-class Program {
+class Program final : private OptionsDialogHost, private MainWindowHost, private ShutdownHost {
 public:
-    explicit Program(ProgramOptions options);
-    ~Program();
+    // `instance`: the single-instance lock, normally already taken by main(); none
+    // (tests) counts as the only instance.
+    explicit Program(ProgramOptions options, SingleInstance* instance = nullptr);
+    ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Start-up: probe the service, load the history, create the main window (its
-    // load step) and show it, or keep it hidden when offline or asked to.
-    void Start();
+    // The start-up sequence: single instance, branding file, probe, first run with
+    // its report and options dialog, history, moved installation, then the main
+    // window (its load step), shown or kept hidden when offline or started "-bg".
+    StartupOutcome Start();
 
-    // The one way out; runs once, then ends the event loop.
+    // The one way out (ExitProgram); runs once, then ends the event loop. Asked
+    // before the main window exists, it closes the options dialog and makes the
+    // start end there.
     void ExitProgram();
-    bool HasExited() const { return exited_; }
+    bool HasExited() const { return exit_.HasRun() || quitBeforeWindow_; }
+    // The options dialog frmOption, modal (also the tray's hidden item).
+    void ShowOptions();
 
     MainWindow& Window() { return *window_; }
     TrayIcon& Tray() { return tray_; }
@@ -59,8 +79,26 @@ public:
     const ServiceCatalogue& Catalogue() const { return catalogue_; }
     bool IsOnline() const { return window_ ? window_->Logic().IsOnline() : startOnline_; }
     void ShowAbout();
+    OptionsDialog* OpenOptionsDialog() const { return optionsDialog_; }
 
 private:
+    // OptionsDialogHost
+    void ShowOptionsModal() override { ShowOptions(); }
+    // MainWindowHost
+    void CreateShown(const StartState& state) override;
+    void CreateHidden(const StartState& state) override;
+    void CreateMainWindow(const StartState& state);
+    // ShutdownHost
+    WindowGeometryTwips MainWindowGeometry() const override;
+    bool IsOnTopOffButtonVisible() const override;
+    bool IsOnTopOnButtonVisible() const override;
+    void RemoveTrayIcon() override;
+    void RestoreWindowProcedures() override {}  // Qt windows keep no chain of procedures
+    void CloseOptionsForm() override;
+    void CloseAboutBox() override;
+    void CloseMainWindow() override;
+    ServiceAccess Service();
+
     ProgramOptions options_;
     EnvironmentLookup environment_;
     std::unique_ptr<RegistryBackend> settingsBackend_;
@@ -76,18 +114,26 @@ private:
     ServiceCatalogue catalogue_;
     LinuxIdentifySource disks_;
     LinuxPlatformVersion platform_;
+    ServiceAccess service_;
     SearchHistory history_;
+    struct OnlyInstance final : SingleInstance {
+        bool IsAnotherInstanceRunning() override { return false; }
+    } onlyInstance_;
+    SingleInstance& instance_;
+    XdgShellFolders shellFolders_;
+    DesktopLauncherWriter launcherWriter_;
+    ProgramShortcuts shortcuts_;
+    ProgramExit exit_;
     DesktopBrowser browser_;
     QObject profileOwner_;
     TrayIcon tray_;
     std::unique_ptr<QtTaskRunner> runner_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<TrayMenu> trayMenu_;
+    QPointer<OptionsDialog> optionsDialog_;
+    QPointer<QDialog> aboutBox_;
     bool startOnline_ = false;
-    bool exited_ = false;
+    bool quitBeforeWindow_ = false;
 };
-
-// The folder of the running executable (links resolved), without a trailing "/".
-std::string RunningProgramFolder();
 
 }  // namespace lexora

@@ -61,8 +61,12 @@ ServicePage::ServicePage(QWebEngineProfile* profile, WebAddressOpener& browser, 
 void ServicePage::SetDocumentCompleteHandler(DocumentCompleteHandler handler)
 {
     documentComplete_ = std::move(handler);
+    const QString name = QStringLiteral("lexora-document-report");
+    if (!scripts().find(name).isEmpty()) {
+        return;
+    }
     QWebEngineScript script;
-    script.setName(QStringLiteral("lexora-document-report"));
+    script.setName(name);
     script.setSourceCode(DocumentReportSource(token_));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::ApplicationWorld);

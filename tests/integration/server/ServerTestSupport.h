@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "TemporaryFolder.h"
 #include "http/LexoraServer.h"
 #include "http/ServiceRouter.h"
 #include "index/DictionaryIndex.h"
@@ -21,16 +22,7 @@ namespace lexora::test {
 // The index built by the build (loaded once per test program).
 const DictionaryIndex& BuiltDictionary();
 
-// A fresh, empty folder, removed when the object goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TemporaryFolder = lexora::testing::TemporaryFolder;
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
