@@ -192,8 +192,16 @@ def look_ups(run, results):
 
 
 def program_env(args, env, work, url):
-    # Settings and "history.dat" of the run's own: a fresh start each time.
-    run_env = dict(env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"), LEXORA_SERVICE_URL=url)
+    # Settings, "history.dat" and the single-instance lock of the run's own. The
+    # settings name the program's folder, so it starts as an installed program
+    # does after its first run (no first-run options dialog).
+    config = os.path.join(work, "config")
+    os.makedirs(os.path.join(config, "lexoradict"))
+    with open(os.path.join(config, "lexoradict", "HKEY_CURRENT_USER.reg"), "w") as f:
+        f.write("LEXORA REGISTRY Version 1\n;; HKEY_CURRENT_USER\n\n"
+                "[Software\\\\Norvex\\\\LexoraDict]\n"
+                f'"AppPath"="{os.path.realpath(work)}"\n')
+    run_env = dict(env, HOME=work, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=work, LEXORA_SERVICE_URL=url)
     if args.program_flags is not None:
         run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = args.program_flags
     return run_env
