@@ -23,7 +23,7 @@ done
 cmake -S . -B "$build" -G Ninja -DLEXORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target lexoradict lexora-bench-bare-window lexora-server lexora_server_data >/dev/null
 
-exec bash tests/gui/with-desktop.sh python3 bench/desktop/measure.py \
+exec bash tests/gui/with-desktop.sh python3 -u bench/desktop/measure.py \
   --program "$build/src/app/lexoradict" \
   --bare "$build/bench/desktop/lexora-bench-bare-window" \
   --server "$build/server/lexora-server" \
