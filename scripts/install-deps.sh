@@ -21,6 +21,8 @@ packages=(
   openbox trayer x11-utils xdotool curl libglib2.0-bin
   # benchmarks
   wrk
+  # fuzzing (libFuzzer, sanitizer runtimes for clang)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -9,3 +9,20 @@ build=${LEXORA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Fuzz smoke: a small clang build of the fuzz targets only; each runs over its kept
+# corpus plus LEXORA_FUZZ_SMOKE_SECONDS of fresh inputs.
+if [[ ${LEXORA_CI_FUZZ:-1} == 1 ]]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLEXORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DLEXORA_FUZZ_SMOKE_SECONDS="${LEXORA_FUZZ_SMOKE_SECONDS:-5}"
+  cmake --build build-fuzz --target lexora_fuzzers --parallel "$(nproc)"
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure --parallel "$(nproc)"
+fi
+
+# The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+if [[ ${LEXORA_CI_SANITIZERS:-0} == 1 ]]; then
+  cmake --preset asan
+  cmake --build --preset asan --parallel "$(nproc)"
+  ctest --preset asan --parallel "$(nproc)" --timeout 900
+  ctest --preset asan-gui --parallel "$(nproc)" --timeout 900
+fi

@@ -51,7 +51,8 @@ bool Answers(int port)
 
 }  // namespace
 
-ServiceProcess::ServiceProcess() : port_(FreePort())
+ServiceProcess::ServiceProcess(std::filesystem::path releaseFolder)
+    : port_(FreePort()), releaseFolder_(std::move(releaseFolder))
 {
     Start();
 }
@@ -68,10 +69,11 @@ void ServiceProcess::Start()
     }
     const std::string port = std::to_string(port_);
     const std::string database = (folder_.Path() / "reports.db").string();
+    const std::string release = releaseFolder_.empty() ? (folder_.Path() / "release").string() : releaseFolder_.string();
     pid_ = fork();
     if (pid_ == 0) {
         execl(LEXORA_SERVER_PROGRAM, LEXORA_SERVER_PROGRAM, "--port", port.c_str(), "--data", LEXORA_SERVER_DATA,
-              "--database", database.c_str(), static_cast<char*>(nullptr));
+              "--database", database.c_str(), "--release", release.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     WaitFor([this] { return Answers(port_); }, std::chrono::seconds(30));

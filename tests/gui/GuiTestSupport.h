@@ -22,7 +22,9 @@ using TemporaryFolder = lexora::testing::TemporaryFolder;
 // lexora-server as a child process on a port of its own.
 class ServiceProcess {
 public:
-    ServiceProcess();
+    // `releaseFolder`: the release it publishes (--release); empty: none, so the
+    // service publishes this build's version.
+    explicit ServiceProcess(std::filesystem::path releaseFolder = {});
     ~ServiceProcess();
     void Start();
     void Stop();
@@ -33,6 +35,7 @@ private:
     TemporaryFolder folder_;
     int port_;
     int pid_ = -1;
+    std::filesystem::path releaseFolder_;
 };
 
 // Lets the event loop run until `done` holds or `limit` passes; true when it held.

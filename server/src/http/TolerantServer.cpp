@@ -1,5 +1,7 @@
 #include "http/TolerantServer.h"
 
+#include "http/RequestFraming.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,8 +16,7 @@
 
 namespace lexora {
 
-// A socket stream that rewrites each request line on its way to the parser and
-// passes headers and bodies through unchanged.
+// A socket stream that hands the parser what RequestFraming makes of the input.
 class RequestLineStream : public httplib::Stream {
 public:
     RequestLineStream(socket_t sock, time_t readTimeoutSec, time_t writeTimeoutSec)
@@ -24,7 +25,9 @@ public:
     {
     }
 
-    bool HasBuffered() const { return pending_ < output_.size() || !input_.empty(); }
+    bool HasBuffered() const { return pending_ < output_.size() || framing_.HasInput(); }
+    // The parser stopped inside a request (a body it did not read), or the framing refused one.
+    bool MustClose() const { return pending_ < output_.size() || !framing_.AtRequestStart() || framing_.Refused(); }
 
     bool is_readable() const override { return HasBuffered() || Poll(POLLIN, readTimeoutMs_); }
     bool is_writable() const override { return Poll(POLLOUT, writeTimeoutMs_); }
@@ -57,8 +60,6 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
-    enum class Part { RequestLine, Headers, Body };
-
     bool Poll(short events, int timeoutMs) const
     {
         pollfd fd{sock_, events, 0};
@@ -75,81 +76,22 @@ private:
         if (n <= 0) {
             return false;
         }
-        input_.append(buffer, static_cast<size_t>(n));
+        framing_.Receive(std::string_view(buffer, static_cast<size_t>(n)));
         return true;
     }
 
-    // Moves the next piece of input to the output, rewriting it if it is a request line.
+    // Moves the next piece of input to the output.
     bool Produce()
     {
-        if (input_.empty() && !Receive()) {
-            return false;
-        }
-        if (part_ == Part::Body) {
-            const size_t n = std::min<size_t>(bodyLeft_, input_.size());
-            output_.assign(input_, 0, n);
-            input_.erase(0, n);
-            bodyLeft_ -= n;
-            part_ = bodyLeft_ == 0 ? Part::RequestLine : Part::Body;
-            return true;
-        }
-        size_t end = input_.find('\n');
-        while (end == std::string::npos) {
-            if (input_.size() > kMaxLine) {
-                // Only the start of an overlong line is kept (the parser refuses it by its length:
-                // 414 or 400); the rest is read and dropped, so a client cannot fill the memory.
-                input_.resize(kMaxLine);
+        for (;;) {
+            if (auto piece = framing_.Next()) {
+                output_ = std::move(*piece);
+                return true;
             }
             if (!Receive()) {
                 return false;
             }
-            end = input_.find('\n');
         }
-        std::string line = input_.substr(0, end + 1);
-        input_.erase(0, end + 1);
-        const bool blank = line == "\r\n" || line == "\n";
-        if (part_ == Part::RequestLine) {
-            output_ = blank ? std::move(line) : Rewrite(std::move(line));
-            part_ = blank ? Part::RequestLine : Part::Headers;
-            bodyLeft_ = 0;
-            headerBytes_ = 0;
-            return true;
-        }
-        headerBytes_ += line.size();
-        if (headerBytes_ > kMaxHeaderBytes) {
-            // Too many headers: they are dropped up to the blank line, which becomes one line
-            // too long for the parser, so that it answers 400 and the next request starts clean.
-            if (blank) {
-                output_ = "X-Headers-Too-Large: " + std::string(kMaxLine, 'x') + "\r\n";
-                part_ = Part::RequestLine;
-            }
-            return true;
-        }
-        if (blank) {
-            part_ = bodyLeft_ > 0 ? Part::Body : Part::RequestLine;
-        } else if (line.size() > 15 && strncasecmp(line.c_str(), "content-length:", 15) == 0) {
-            bodyLeft_ = std::strtoull(line.c_str() + 15, nullptr, 10);
-        }
-        output_ = std::move(line);
-        return true;
-    }
-
-    static std::string Rewrite(std::string line)
-    {
-        const size_t targetStart = line.find(' ');
-        const size_t targetEnd = line.rfind(' ');
-        if (targetStart == std::string::npos || targetEnd <= targetStart) {
-            return line;
-        }
-        const size_t query = line.find('?', targetStart);
-        if (query == std::string::npos || query > targetEnd) {
-            return line;
-        }
-        std::string rewritten = line.substr(0, query + 1);
-        for (size_t i = query + 1; i < line.size(); ++i) {
-            rewritten += line[i] == '?' && i < targetEnd ? std::string("%3F") : std::string(1, line[i]);
-        }
-        return rewritten;
     }
 
     template <typename NameFunction>
@@ -173,18 +115,12 @@ private:
         ip = text;
     }
 
-    static constexpr size_t kMaxLine = 16 * 1024;          // beyond the parser's 8 KB limits
-    static constexpr size_t kMaxHeaderBytes = 64 * 1024;  // browsers send a few hundred bytes
-
     socket_t sock_;
     int readTimeoutMs_;
     int writeTimeoutMs_;
-    std::string input_;   // received, not yet handed on
+    RequestFraming framing_;
     std::string output_;  // handed on piece by piece
     size_t pending_ = 0;
-    Part part_ = Part::RequestLine;
-    unsigned long long bodyLeft_ = 0;
-    size_t headerBytes_ = 0;  // of the current request
 };
 
 namespace {
@@ -251,9 +187,9 @@ bool TolerantServer::process_and_close_socket(socket_t sock)
         bool connectionClosed = false;
         lastStatus = 0;
         ok = process_request(stream, left == 1, connectionClosed, nullptr);
-        // A request the parser refused (400, 414) may not have been read whole: the rest of
-        // the input is not taken for further requests, each answered 400 in turn.
-        if (!ok || connectionClosed || lastStatus == 400 || lastStatus == 414) {
+        // A request the parser refused (400, 414) or did not read whole: the rest of the
+        // input is not taken for further requests, each answered 400 in turn.
+        if (!ok || connectionClosed || lastStatus == 400 || lastStatus == 414 || stream.MustClose()) {
             break;
         }
     }

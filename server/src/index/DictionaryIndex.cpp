@@ -16,7 +16,9 @@ bool ReadArray(const std::string& bytes, size_t& position, uint32_t count, std::
         return false;
     }
     out.resize(count);
-    std::memcpy(out.data(), bytes.data() + position, size);
+    if (size > 0) {  // an empty table has no storage to copy to (a null pointer)
+        std::memcpy(out.data(), bytes.data() + position, size);
+    }
     position += size;
     return true;
 }
@@ -53,14 +55,19 @@ std::optional<DictionaryIndex> DictionaryIndex::Load(const std::string& path, st
         error = "cannot read " + path;
         return std::nullopt;
     }
+    return Parse(std::move(bytes), path, error);
+}
+
+std::optional<DictionaryIndex> DictionaryIndex::Parse(std::string bytes, const std::string& name, std::string& error)
+{
     index::IndexHeader header{};
     if (bytes.size() < sizeof header) {
-        error = path + " is too short to be a dictionary index";
+        error = name + " is too short to be a dictionary index";
         return std::nullopt;
     }
     std::memcpy(&header, bytes.data(), sizeof header);
     if (std::memcmp(header.magic, index::kMagic, sizeof header.magic) != 0) {
-        error = path + " is not a dictionary index of this version";
+        error = name + " is not a dictionary index of this version";
         return std::nullopt;
     }
     DictionaryIndex dictionary;
@@ -71,14 +78,14 @@ std::optional<DictionaryIndex> DictionaryIndex::Load(const std::string& path, st
                           ReadArray(bytes, position, header.exceptionCount, dictionary.tables_.exceptions) &&
                           bytes.size() - position == header.blobSize;
     if (!complete) {
-        error = path + " is truncated or damaged";
+        error = name + " is truncated or damaged";
         return std::nullopt;
     }
     bytes.erase(0, position);
     dictionary.tables_.blob = std::move(bytes);
     dictionary.tables_.notice = header.notice;
     if (!dictionary.Check(error)) {
-        error = path + ": " + error;
+        error = name + ": " + error;
         return std::nullopt;
     }
     return dictionary;
@@ -115,6 +122,21 @@ bool DictionaryIndex::Check(std::string& error) const
     for (const auto& exception : tables_.exceptions) {
         if (!inBlob(exception.inflected) || !inBlob(exception.base)) {
             error = "exception out of range";
+            return false;
+        }
+    }
+    // Look-ups search both tables by halves: out of order, they would miss words silently.
+    const auto& entries = tables_.entries;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        if (!(Text(entries[i - 1].headword) < Text(entries[i].headword))) {
+            error = "headwords out of order";
+            return false;
+        }
+    }
+    const auto& exceptions = tables_.exceptions;
+    for (size_t i = 1; i < exceptions.size(); ++i) {
+        if (Text(exceptions[i].inflected) < Text(exceptions[i - 1].inflected)) {
+            error = "irregular forms out of order";
             return false;
         }
     }

@@ -27,6 +27,8 @@ class DictionaryIndex {
 public:
     // Loads and checks the whole file; empty with a reason in `error` if it is unusable.
     static std::optional<DictionaryIndex> Load(const std::string& path, std::string& error);
+    // The same checks on the bytes of an index; `name` starts the text in `error`.
+    static std::optional<DictionaryIndex> Parse(std::string bytes, const std::string& name, std::string& error);
 
     // `headword` must already be lower-case.
     std::optional<DictionaryEntry> Find(std::string_view headword) const;

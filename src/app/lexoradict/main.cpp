@@ -2,6 +2,7 @@
 
 #include "app/BenchmarkProbe.h"
 #include "app/Program.h"
+#include "embedded/LexoraDictUpdate.h"
 #include "lifecycle/QuitSignalNotifier.h"
 #include "linux/SingleInstanceLock.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
         options.serviceUrl = url;
     }
     options.arguments = lexora::ArgumentText(arguments);
+    options.updaterProgram = lexora::embedded::LexoraDictUpdate();
     lexora::Program program(std::move(options), &instance);
 
     // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program

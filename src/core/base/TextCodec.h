@@ -10,12 +10,20 @@
 
 namespace lexora {
 
+// Code page 936 leads its two-byte characters with 0x81 to 0xFE. The bytes 0x80
+// ("€") and 0xFF (unmapped) stand alone: read as a lead byte, they would swallow
+// the character after them.
+constexpr bool IsAnsiLeadByte(std::uint8_t byte)
+{
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
 class AnsiCodec {
 public:
     virtual ~AnsiCodec() = default;
 
-    // One character of the code page: a lead byte (0x80 and above) with its trail
-    // byte. A pair the code page does not map becomes "?", as the system does.
+    // One character of the code page: a lead byte with its trail byte. A pair the
+    // code page does not map becomes "?", as the system does.
     virtual std::string DecodePair(std::uint8_t lead, std::uint8_t trail) const = 0;
     // A whole byte string; bytes the code page cannot map become "?".
     virtual std::string Decode(std::string_view ansi) const = 0;

@@ -137,6 +137,42 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
     return std::nullopt;
 }
 
+// A file marked as UTF-8 may still hold bytes that are no UTF-8: each becomes "?",
+// as the bytes code page 936 does not map do, so that only UTF-8 leaves this reader.
+std::string ReplaceMalformedUtf8(std::string_view text)
+{
+    std::string clean;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+        }
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            // The second byte's range also excludes overlong forms and surrogates.
+            const unsigned char low = k > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = k > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            whole = next >= low && next <= high;
+        }
+        if (whole) {
+            clean.append(text.substr(i, length));
+            i += length;
+        } else {
+            clean += '?';
+            ++i;
+        }
+    }
+    return clean;
+}
+
 }  // namespace
 
 std::string ReadIniStringFromBytes(const AnsiCodec& codec, std::string_view bytes, std::string_view section,
@@ -152,7 +188,7 @@ std::string ReadIniStringFromBytes(const AnsiCodec& codec, std::string_view byte
         return std::string(kProfileDefault);
     }
     const std::string_view value = CutToBuffer(WithoutQuotes(*found), encoding);
-    return encoding == Encoding::Utf8 ? std::string(value) : codec.Decode(value);
+    return encoding == Encoding::Utf8 ? ReplaceMalformedUtf8(value) : codec.Decode(value);
 }
 
 std::string ReadIniString(const FileSystem& files, const AnsiCodec& codec, std::string_view section,

@@ -26,8 +26,9 @@ inline constexpr std::size_t kProfileReadLimit = 1024 * 1024;
 //   (" or ') around it;
 // - the value ends at a NUL byte and is cut to 254 bytes, never inside a character;
 // - lines starting with ";" are comments; "\r\n", "\n" and "\r" end lines;
-// - a file that starts with the UTF-8 byte order mark is read as UTF-8, any other
-//   as code page 936 (bytes it does not map read as "?");
+// - a file that starts with the UTF-8 byte order mark is read as UTF-8 (bytes that
+//   are no UTF-8 read as "?"), any other as code page 936 (bytes it does not map
+//   read as "?");
 // - "False" when the file is missing, no regular file, unreadable, or has no such
 //   section or key.
 std::string ReadIniString(const FileSystem& files, const AnsiCodec& codec, std::string_view section,

@@ -132,6 +132,9 @@ std::string TextFetcher::WaitForResponse(std::string_view body) const
         if (byte < 0x80) {
             text.push_back(static_cast<char>(byte));
             ++i;
+        } else if (!IsAnsiLeadByte(byte)) {
+            text += codec_.Decode(body.substr(i, 1));
+            ++i;
         } else if (i + 1 < body.size()) {
             pairCache_->Append(text, byte, static_cast<std::uint8_t>(body[i + 1]));
             i += 2;

@@ -38,9 +38,10 @@ public:
     // WaitForResponse. Empty text on any failure.
     std::string HttpGetText(const std::string& url) const;
 
-    // The body as text: a byte below 0x80 is that ASCII character, a byte of 0x80 or
-    // above is a lead byte read with the next byte as one code page 936 character.
-    // Empty text when the body ends in a lead byte without its trail byte. When the
+    // The body as text: a byte below 0x80 is that ASCII character, a lead byte (0x81
+    // to 0xFE) is read with the next byte as one code page 936 character, and 0x80
+    // ("€") and 0xFF stand alone. Empty text when the body ends in a lead byte
+    // without its trail byte. When the
     // decoding limit is passed, shows "TimeOut!" once and returns the text so far.
     std::string WaitForResponse(std::string_view body) const;
 

@@ -13,8 +13,7 @@ std::array<char, kWordFieldSize> MakeWordField(std::string_view ansiWord)
     field.fill(' ');
     std::size_t length = 0;
     while (length < ansiWord.size()) {
-        // A byte of 0x80 or above leads a two-byte character of the code page.
-        const std::size_t step = static_cast<unsigned char>(ansiWord[length]) >= 0x80 ? 2 : 1;
+        const std::size_t step = IsAnsiLeadByte(static_cast<std::uint8_t>(ansiWord[length])) ? 2 : 1;
         if (length + step > kWordFieldSize || length + step > ansiWord.size()) {
             break;
         }

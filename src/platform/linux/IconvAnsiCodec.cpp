@@ -84,6 +84,10 @@ std::string IconvAnsiCodec::Decode(std::string_view ansi) const
         if (byte < 0x80) {
             text.push_back(static_cast<char>(byte));
             ++i;
+        } else if (!IsAnsiLeadByte(byte)) {
+            std::string single;
+            text += gDecoder.valid() && gDecoder.Convert(ansi.substr(i, 1), single) && !single.empty() ? single : "?";
+            ++i;
         } else if (i + 1 < ansi.size()) {
             text += DecodePair(byte, static_cast<std::uint8_t>(ansi[i + 1]));
             i += 2;

@@ -2,15 +2,47 @@
 
 #include "linux/AtomicReplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <string>
 
 namespace lexora {
+namespace {
+
+// A temporary file this old was left by a writer that died before its rename (a
+// write takes milliseconds); without this, every crash mid-write would leave one
+// more file beside the real one for good.
+constexpr std::time_t kStaleTemporarySeconds = 60;
+
+void RemoveStaleTemporaries(const std::string& path, const std::string& temporaryPrefix)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix = temporaryPrefix.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        struct stat info {};
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            ::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleTemporarySeconds) {
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
+}
+
+}  // namespace
 
 std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) const
 {
@@ -63,7 +95,12 @@ bool PosixFileSystem::WriteFileAtomically(const std::string& path, std::string_v
     if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     }
-    return ReplaceFileAtomically(path, path + ".", bytes, mode);
+    const std::string temporaryPrefix = path + ".tmp-";
+    if (!ReplaceFileAtomically(path, temporaryPrefix, bytes, mode)) {
+        return false;
+    }
+    RemoveStaleTemporaries(path, temporaryPrefix);
+    return true;
 }
 
 }  // namespace lexora

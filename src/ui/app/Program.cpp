@@ -31,6 +31,7 @@ Program::Program(ProgramOptions options, SingleInstance* instance)
       catalogue_(ResolveServiceBaseUrl(options_.serviceUrl)),
       service_{fetcher_, catalogue_, [this] { return GetMachineHash(disks_, platform_, codec_); },
                VersionText(kMainProgramVersion)},
+      updaterFiles_(environment_),
       history_(files_, codec_, clock_, options_.programFolder),
       instance_(instance != nullptr ? *instance : onlyInstance_),
       shellFolders_(environment_),
@@ -57,7 +58,8 @@ StartupOutcome Program::Start()
     StartupSequence sequence({instance_, files_, codec_, service_, settings_, *this, history_, shortcuts_, *this,
                               [this] { return quitBeforeWindow_; }},
                              options_.programFolder, arguments);
-    const StartupOutcome outcome = sequence.Main(options_.upgradeOffer);
+    const StartupOutcome outcome =
+        sequence.Main(options_.upgradeOffer ? options_.upgradeOffer : [this] { OfferUpgradeWhenPublished(); });
     startOnline_ = sequence.IsOnline();
     return outcome;
 }
@@ -99,7 +101,7 @@ void Program::CreateMainWindow(const StartState& state)
     window_->onCloseRequest = [this] { ExitProgram(); };
     trayMenu_ = std::make_unique<TrayMenu>(
         *window_, tray_, tray_, settings_, window_->Words(), [this] { return IsOnline(); }, options_.programFolder,
-        TrayMenuActions{{}, [this] { ShowAbout(); }, [this] { ShowOptions(); }, [this] { ExitProgram(); }});
+        TrayMenuActions{[this] { CheckForUpdates(); }, [this] { ShowAbout(); }, [this] { ShowOptions(); }, [this] { ExitProgram(); }});
     tray_.Attach(*trayMenu_, window_.get());
     window_->Load();
 }
@@ -117,6 +119,35 @@ void Program::ShowOptions()
     });
     optionsDialog_ = &dialog;
     dialog.exec();
+}
+
+UpdaterHandOffPorts Program::HandOffPorts()
+{
+    return {fetcher_, catalogue_, messageBox_, launcher_,
+            [this] { return ExtractUpdater(options_.updaterProgram, updaterFiles_); }, [this] { ExitProgram(); }};
+}
+
+void Program::CheckForUpdates() { CheckForUpdatesFromMenu(HandOffPorts()); }
+
+// The last step of the start: when the service publishes another version, the
+// user is offered the upgrade. The two fetches run on the worker, so a slow
+// service never holds the window; the prompt comes on the user-interface thread.
+void Program::OfferUpgradeWhenPublished()
+{
+    if (!runner_) {
+        return;
+    }
+    runner_->Run(
+        [this] {
+            const std::optional<std::string> announced =
+                FetchUpgradeAnnouncement(fetcher_, catalogue_, VersionText(kMainProgramVersion));
+            return announced ? "+" + *announced : std::string();  // empty: nothing to offer
+        },
+        [this](const std::string& result) {
+            if (!result.empty() && !HasExited()) {
+                OfferUpgrade(HandOffPorts(), result.substr(1));
+            }
+        });
 }
 
 void Program::ShowAbout()

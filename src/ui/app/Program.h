@@ -5,6 +5,8 @@
 #include "lifecycle/Shutdown.h"
 #include "lifecycle/Startup.h"
 #include "linux/CurlHttpTransport.h"
+#include "linux/DetachedLauncher.h"
+#include "linux/PrivateTemporaryFolder.h"
 #include "linux/DesktopLauncherWriter.h"
 #include "linux/IconvAnsiCodec.h"
 #include "linux/LinuxIdentifySource.h"
@@ -19,6 +21,7 @@
 #include "mainwindow/MainWindow.h"
 #include "service/ServiceCatalogue.h"
 #include "service/TextFetcher.h"
+#include "service/UpdaterHandOff.h"
 #include "settings/SettingsTable.h"
 #include "shell/DesktopBrowser.h"
 #include "shell/OptionsDialog.h"
@@ -48,6 +51,7 @@ struct ProgramOptions {
     bool markLaunchersTrusted = true;
     // Step 10 of the start: the version check and upgrade offer, once the window exists.
     std::function<void()> upgradeOffer;
+    std::string_view updaterProgram;          // the carried updater's bytes (empty: none carried)
 };
 
 class Program final : private OptionsDialogHost, private MainWindowHost, private ShutdownHost {
@@ -81,7 +85,13 @@ public:
     void ShowAbout();
     OptionsDialog* OpenOptionsDialog() const { return optionsDialog_; }
 
+    // The tray menu's "检查更新(&U)..": writes out and starts the updater.
+    void CheckForUpdates();
+
 private:
+    UpdaterHandOffPorts HandOffPorts();
+    // Step 10 of the start, unless ProgramOptions::upgradeOffer replaces it.
+    void OfferUpgradeWhenPublished();
     // OptionsDialogHost
     void ShowOptionsModal() override { ShowOptions(); }
     // MainWindowHost
@@ -115,6 +125,8 @@ private:
     LinuxIdentifySource disks_;
     LinuxPlatformVersion platform_;
     ServiceAccess service_;
+    DetachedLauncher launcher_;
+    LinuxUpdaterFileStore updaterFiles_;
     SearchHistory history_;
     struct OnlyInstance final : SingleInstance {
         bool IsAnotherInstanceRunning() override { return false; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace lexora {
@@ -11,7 +12,8 @@ namespace {
 MessageAnswer ShowHere(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon)
 {
     QMessageBox box;
-    box.setText(text);
+    // The texts break lines with CR LF, as the Windows boxes take them.
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setWindowTitle(title);
     box.setIcon(icon == MessageIcon::Information ? QMessageBox::Information
                 : icon == MessageIcon::Error     ? QMessageBox::Critical
@@ -19,9 +21,12 @@ MessageAnswer ShowHere(const QString& text, const QString& title, MessageButtons
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
     return MessageAnswer::Ok;
 }

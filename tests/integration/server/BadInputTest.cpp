@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 
@@ -152,7 +153,9 @@ TEST(BadInputTest, HugeRequestLinesAndHeadersAreRefusedWithoutBeingKeptInMemory)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RawExchange(server.Port(), c.head, c.filler, kHuge, c.tail), c.status);
     }
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps freed blocks a while: its peak says nothing here
     EXPECT_LT(PeakMemoryKilobytes() - before, 32 << 10) << "kB more at the peak after sending 64 MB three times";
+#endif
     EXPECT_EQ(server.Get("/cs/ver.txt")->status, 200);
 }
 
@@ -188,6 +191,61 @@ TEST(BadInputTest, RequestTheParserRefusesGetsOneAnswerAndTheConnectionCloses)
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 ")) << answer;
         EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
     }
+}
+
+// The status lines of the answers in `answer`, in order, each answer read by its
+// Content-Length; stops at anything that is not an answer.
+std::vector<std::string> StatusLines(const std::string& answer)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (answer.compare(at, 9, "HTTP/1.1 ") == 0) {
+        const size_t headEnd = answer.find("\r\n\r\n", at);
+        if (headEnd == std::string::npos) {
+            break;
+        }
+        lines.push_back(answer.substr(at, answer.find("\r\n", at) - at));
+        const std::string head = answer.substr(at, headEnd - at);
+        const size_t length = head.find("Content-Length: ");
+        at = headEnd + 4 + (length == std::string::npos ? 0 : std::stoul(head.substr(length + 16)));
+    }
+    return lines;
+}
+
+TEST(BadInputTest, PipelinedRequestsAreEachReadWhereTheyStart)
+{
+    LiveServer server;
+    const std::string search = "GET /cs/search.asp?w=go&hs=X&v=1?&4711 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string body = "w=a?b&v=1?&2";
+    const std::string post = "POST /cs/sendinfo.asp?a=start HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string last = "GET //cs/ver.txt?&12 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::vector<std::string> expected = {"HTTP/1.1 200 OK", "HTTP/1.1 405 Method Not Allowed",
+                                               "HTTP/1.1 200 OK", "HTTP/1.1 200 OK"};
+    EXPECT_EQ(StatusLines(AnswerUntilClosed(server.Port(), search + post + search + last)), expected);
+    EXPECT_TRUE(server.Reports().All().empty());
+}
+
+TEST(BadInputTest, RequestWhoseEndIsAmbiguousIsRefusedAndTheConnectionCloses)
+{
+    LiveServer server;
+    // Each is followed by a request the server must not answer: where it starts depends on
+    // who reads the one before.
+    const std::string next = "GET /cs/ver.txt?a?b HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"chunked", "POST /cs/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nw=a?b\r\n0\r\n\r\n"},
+        {"two lengths", "POST /cs/x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 45\r\n\r\nabc"},
+        {"GET with a body", "GET /cs/ver.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 45\r\n\r\n"},
+        {"unreadable length", "POST /cs/x HTTP/1.1\r\nContent-Length: %35\r\n\r\nw=a?b"},
+        {"folded length", "POST /cs/x HTTP/1.1\r\nX-A: b\r\n Content-Length: 5\r\n\r\nw=a?b"},
+        {"bare line feeds", "GET /cs/ver.txt HTTP/1.1\nHost: x\nContent-Length: 0\n\n"},
+    };
+    for (const auto& [name, request] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> expected = {"HTTP/1.1 400 Bad Request"};
+        EXPECT_EQ(StatusLines(AnswerUntilClosed(server.Port(), request + next + next)), expected);
+    }
+    EXPECT_EQ(server.Get("/cs/ver.txt")->status, 200);
 }
 
 TEST(BadInputTest, OtherMethodsAreRefused)

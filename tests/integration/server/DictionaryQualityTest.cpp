@@ -71,9 +71,15 @@ TEST(DictionaryQualityTest, DamagedIndexIsRefusedNotRead)
     const std::string original = ReadFile(LEXORA_TEST_INDEX);
     std::string badReference = original;  // the first headword's text offset, just after the header
     badReference.replace(sizeof(index::IndexHeader), 4, "\xFF\xFF\xFF\x7F");
+    std::string outOfOrder = original;  // the first two headwords swapped: look-ups would miss words
+    constexpr size_t kFirst = sizeof(index::IndexHeader);
+    constexpr size_t kEntry = sizeof(index::EntryRecord);
+    outOfOrder.replace(kFirst, kEntry, original.substr(kFirst + kEntry, kEntry));
+    outOfOrder.replace(kFirst + kEntry, kEntry, original.substr(kFirst, kEntry));
     const std::pair<std::string, std::string> damages[] = {
         {"truncated", original.substr(0, original.size() / 2)},
         {"text reference out of range", badReference},
+        {"headwords out of order", outOfOrder},
         {"wrong magic", "NOTANIDX" + original.substr(8)},
         {"empty", ""},
     };

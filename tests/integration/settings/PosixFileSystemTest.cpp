@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ctime>
 #include <future>
+#include <set>
+#include <string>
 
 namespace lexora {
 namespace {
@@ -75,6 +78,36 @@ TEST(PosixFileSystemTest, ReplacingKeepsPermissionsLeavesNoTemporaryFileAndNever
         ++entries;
     }
     EXPECT_EQ(entries, 2u);  // history.dat and linked.dat: no temporary file left behind
+    fs::remove_all(folder);
+}
+
+// A writer killed between making its temporary file and the rename leaves the file
+// behind; the next write clears those old enough to be certainly dead, and nothing else.
+TEST(PosixFileSystemTest, ReplacingClearsTemporaryFilesThatDeadWritersLeft)
+{
+    char pattern[] = "/tmp/lexora-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder(pattern);
+    const auto create = [&](const std::string& name, std::chrono::minutes age) {
+        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT, 0600);
+        ::close(fd);
+        const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(age.count() * 60);
+        const timespec times[2] = {{then, 0}, {then, 0}};
+        ::utimensat(AT_FDCWD, (folder / name).c_str(), times, 0);
+    };
+    create("history.dat.tmp-Ab12Cd", std::chrono::minutes(90));  // a dead writer's
+    create("history.dat.tmp-Ef34Gh", std::chrono::minutes(0));   // maybe a live writer's
+    create("history.dat.backup", std::chrono::minutes(90));      // the user's
+    create("other.dat.tmp-Ij56Kl", std::chrono::minutes(90));    // another file's
+
+    PosixFileSystem files;
+    ASSERT_TRUE(files.WriteFileAtomically((folder / "history.dat").string(), "new"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"history.dat", "history.dat.tmp-Ef34Gh", "history.dat.backup",
+                                           "other.dat.tmp-Ij56Kl"}));
     fs::remove_all(folder);
 }
 

@@ -12,6 +12,17 @@ TEST(IconvAnsiCodecTest, DecodesCodePage936)
     EXPECT_EQ(codec.Decode("abc\xB0\xA1\xD6\xD0"), "abc啊中");
     EXPECT_EQ(codec.Decode("a\xB0"), "a?");       // a lead byte with nothing after it
     EXPECT_EQ(codec.DecodePair(0xFF, 0xFF), "?");  // not a character of the code page
+    // 0x80 and 0xFF are no lead bytes: they stand alone and leave the next character whole.
+    EXPECT_EQ(codec.Decode("\x80\xD6\xD0"), "€中");
+    EXPECT_EQ(codec.Decode("\xFF" "a\x80"), "?a€");
+}
+
+TEST(IconvAnsiCodecTest, EncodedTextDecodesToItself)
+{
+    IconvAnsiCodec codec;
+    for (const std::string text : {"€中", "a€", "价格€5，啊", "€€"}) {
+        EXPECT_EQ(codec.Decode(codec.Encode(text)), text) << text;
+    }
 }
 
 TEST(IconvAnsiCodecTest, EncodesAndReplacesWhatTheCodePageLacks)

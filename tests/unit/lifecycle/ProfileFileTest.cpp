@@ -42,6 +42,8 @@ TEST(ReadIniStringTest, ReadsValuesAsTheProfileCallDoes)
         {"value with =", "[GLOBAL]\nTITLE=a=b\n", "a=b"},
         {"code page 936", "[GLOBAL]\nTITLE=\xD6\xD0\xCE\xC4\xB4\xCA\xB5\xE4\n", "中文词典"},
         {"UTF-8 with byte order mark", "\xEF\xBB\xBF[GLOBAL]\nTITLE=中文\n", "中文"},
+        {"bytes of a UTF-8 file that are no UTF-8", "\xEF\xBB\xBF[GLOBAL]\nTITLE=a\xFF\xE4\xB8 中\xED\xA0\x80\n",
+         "a??? 中???"},
         {"NUL ends the value", std::string("[GLOBAL]\nTITLE=ab\0cd\n", 20), "ab"},
         {"254 bytes kept", "[GLOBAL]\nTITLE=" + std::string(254, 'x') + "\n", std::string(254, 'x')},
         {"cut to 254 bytes", "[GLOBAL]\nTITLE=" + std::string(300, 'x') + "\n", std::string(254, 'x')},

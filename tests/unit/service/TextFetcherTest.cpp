@@ -56,7 +56,10 @@ TEST(WaitForResponseTest, DecodesAsciiBytesAndCodePagePairs)
         {"abc", "abc"},
         {"\xB0\xA1", "啊"},
         {"a\xB0\xA1" "b\xD6\xD0\xCE\xC4", "a啊b中文"},
-        {"\xFF\x41", "?"},              // a pair the code page does not map; the trail byte goes with it
+        {"\xFE\x30", "?"},              // a pair the code page does not map; the trail byte goes with it
+        {"\x80\xD6\xD0", "€中"},        // 0x80 alone is the euro sign, no lead byte
+        {"a\x80", "a€"},
+        {"\xFF\x41", "?A"},             // 0xFF maps to nothing and leads nothing either
         {std::string("a\0b", 3), std::string("a\0b", 3)},
         {"\xB0", ""},                   // a lone lead byte fails the whole body
         {"abc\xB0\xA1\xB0", ""},

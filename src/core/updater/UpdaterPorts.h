@@ -1,0 +1,95 @@
+#pragma once
+// What the updater's flow needs from the world. The updater program implements
+// these with Qt, libcurl, libsodium and /proc; tests with small fakes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lexora {
+
+// Work that may block (network, disk) runs away from the user-interface thread,
+// so that the window keeps painting and animating while it runs.
+class BackgroundWork {
+public:
+    virtual ~BackgroundWork() = default;
+    // Runs `work` on a worker thread, then `done` on the user-interface thread.
+    virtual void Run(std::function<void()> work, std::function<void()> done) = 0;
+    // Callable from any thread: runs `task` on the user-interface thread soon after,
+    // in the order posted.
+    virtual void PostToUi(std::function<void()> task) = 0;
+};
+
+// Bytes received so far and the expected total; total 0 while it is not known.
+struct DownloadProgress {
+    std::int64_t received = 0;
+    std::int64_t total = 0;
+};
+
+// Copies a URL into a local file. Blocking; called on a worker thread.
+class FileDownloader {
+public:
+    virtual ~FileDownloader() = default;
+    // Returns false from `progress` to abort. Called on the downloading thread.
+    using ProgressSink = std::function<bool(const DownloadProgress&)>;
+
+    // True only when the whole resource was stored: an answer of 2xx and, when a
+    // length was announced, exactly that many bytes. Never served from a cache.
+    // `targetPath` is replaced only by a complete download; on failure it stays as it was.
+    virtual bool DownloadFile(const std::string& url, const std::string& targetPath, const ProgressSink& progress) = 0;
+};
+
+// Checks a downloaded file against its detached signature with the public key
+// built into the updater.
+class SignatureVerifier {
+public:
+    virtual ~SignatureVerifier() = default;
+    virtual bool Verify(const std::string& filePath, const std::string& signaturePath) const = 0;
+};
+
+struct ProcessEntry {
+    std::int64_t id = 0;
+    std::string executableName;  // the file name of the running executable, no folder
+};
+
+// The current user's running processes, never including the caller itself.
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+    // In the order the system lists them.
+    virtual std::vector<ProcessEntry> List() const = 0;
+    // Ends the process at once, without letting it run any code of its own.
+    virtual bool Terminate(std::int64_t processId) = 0;
+};
+
+// Replaces the installed program with the downloaded one in two steps, so that a
+// folder that cannot take the new file is found out before anything is ended.
+class ProgramInstaller {
+public:
+    virtual ~ProgramInstaller() = default;
+    // Copies the downloaded file beside the installed one and flushes it to disk.
+    // False when that fails; nothing is changed then.
+    virtual bool Prepare(const std::string& downloadedPath, const std::string& installedPath) = 0;
+    // Puts the prepared file in place of the installed one, keeping the previous
+    // file as a backup. On failure the previous file is back in place and false
+    // is returned: the installed program is never half-written or missing.
+    virtual bool Commit() = 0;
+    // Removes a prepared file that is not going to be used.
+    virtual void Discard() = 0;
+};
+
+enum class StepIcon { None, Arrow, Check, Cross };
+
+// The updater window's five step rows, numbered 1 to 5.
+class UpdaterWindow {
+public:
+    virtual ~UpdaterWindow() = default;
+    virtual void SetCaption(int row, const std::string& text) = 0;
+    virtual void SetIcon(int row, StepIcon icon) = 0;
+    virtual void SetHighlight(int row, bool on) = 0;
+    // Ends the updater program.
+    virtual void EndProgram() = 0;
+};
+
+}  // namespace lexora

@@ -1,0 +1,118 @@
+// The upgrade offer and the tray menu's update check of the real program, on the
+// virtual desktop. The updater itself is never started here (it would end every
+// program of this user named lexoradict): the offer is declined, and the menu's
+// check finds no private temporary folder to write the updater to.
+
+#include "GuiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace lexora::gui {
+namespace {
+
+struct SeenBox {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// The user at the screen: reads each message box as it opens (inside its own modal
+// loop, where the test's code does not run) and presses the button given for it.
+class User {
+public:
+    User(QString name, QStringList answers) : name_(std::move(name)), answers_(std::move(answers))
+    {
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+        look_.start(20);
+    }
+    std::vector<SeenBox> seen;
+    bool Answered(std::size_t boxes) const
+    {
+        return seen.size() >= boxes && QApplication::activeModalWidget() == nullptr;
+    }
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || answers_.isEmpty() || !box->isVisible()) return;
+        SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}};
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            shown.buttons << button->text();
+            if (button->text() == answers_.front()) chosen = button;
+        }
+        SaveScreenshot(*box, QStringLiteral("%1-%2").arg(name_).arg(seen.size()));
+        seen.push_back(shown);
+        answers_.pop_front();
+        if (chosen) chosen->click();
+    }
+    QString name_;
+    QStringList answers_;
+    QTimer look_;
+};
+
+TEST(UpgradeOfferGui, ADifferentPublishedVersionIsOfferedAndNoKeepsTheProgramRunning)
+{
+    TemporaryFolder release;
+    std::ofstream(release.Path() / "ver.txt") << "0.9.917";
+    ServiceProcess service(release.Path());
+    User user(QStringLiteral("upgrade-offer"), {QStringLiteral("否(&N)")});
+    ProgramRig rig(service);
+    ASSERT_TRUE(WaitFor([&] { return user.Answered(1); }));
+    EXPECT_EQ(user.seen[0].title, QStringLiteral("Lexora桌面版"));
+    EXPECT_EQ(user.seen[0].text, QStringLiteral("系统检测到最新版本为 0.9.917\n建议您立即升级最新版本！"));
+    EXPECT_EQ(user.seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(user.seen[0].buttons, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}));
+    EXPECT_FALSE(rig.program().HasExited());
+    EXPECT_TRUE(rig.window().isVisible());
+}
+
+TEST(UpgradeOfferGui, TheTrayItemShowsTheFailureWhenTheUpdaterCannotBeWrittenOut)
+{
+    ServiceProcess service;
+    User user(QStringLiteral("upgrade-failed"), {QStringLiteral("确定")});
+    ProgramRig rig(service);
+    ASSERT_TRUE(WaitFor([&] { return rig.window().isVisible(); }));
+
+    // A temporary "folder" that is a file: no private folder can be made in it.
+    TemporaryFolder scratch;
+    const std::string notAFolder = (scratch.Path() / "file").string();
+    std::ofstream(notAFolder) << "x";
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", notAFolder.c_str(), 1);
+
+    QAction* update = nullptr;
+    for (QAction* action : rig.program().Tray().Menu().actions()) {
+        if (action->text() == QStringLiteral("检查更新(&U)..")) update = action;
+    }
+    ASSERT_NE(update, nullptr);
+    update->trigger();
+    const bool answered = WaitFor([&] { return user.Answered(1); });
+    if (previous) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(user.seen.size(), 1u) << "the published version is this build's: no offer at start";
+    EXPECT_EQ(user.seen[0].title, QStringLiteral("Lexora桌面版"));
+    EXPECT_EQ(user.seen[0].text, QStringLiteral("升级失败！请与我们联系"));
+    EXPECT_EQ(user.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(user.seen[0].buttons, QStringList{QStringLiteral("确定")});
+    EXPECT_FALSE(rig.program().HasExited());
+}
+
+}  // namespace
+}  // namespace lexora::gui

@@ -1,0 +1,332 @@
+// The whole update with real parts: a lexora-server process serving a release
+// folder signed by the build, an installed program folder with a running stand-in
+// main program, settings files under a temporary XDG_CONFIG_HOME, libcurl,
+// libsodium, /proc, the updater's Qt window (offscreen) and its real timers. Only
+// the final message box is answered by the test.
+
+#include "UpdaterTestSupport.h"
+#include "base/QtBackgroundWork.h"
+#include "linux/CurlFileDownloader.h"
+#include "linux/CurlHttpTransport.h"
+#include "linux/DetachedLauncher.h"
+#include "linux/IconvAnsiCodec.h"
+#include "linux/LocalSystemClock.h"
+#include "linux/PrivateTemporaryFolder.h"
+#include "linux/SafeProgramInstaller.h"
+#include "linux/SettingsStack.h"
+#include "linux/SodiumSignatureVerifier.h"
+#include "time/QtTimerFactory.h"
+#include "updater/UpdateFlow.h"
+#include "updater/UpdaterMainWindow.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <regex>
+
+#ifndef LEXORA_TEST_RELEASE
+#error "LEXORA_TEST_RELEASE must name the release folder the build signed"
+#endif
+
+namespace lexora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "updater_end_to_end_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: at exit Qt's own statics are gone before a static one would go.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+class AnsweringMessageBox final : public MessageBoxPort {
+public:
+    explicit AnsweringMessageBox(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+    MessageAnswer Show(const std::string& text, const std::string& title, MessageButtons, MessageIcon) override
+    {
+        shown.push_back(title + "|" + text);
+        if (onShow_) onShow_();
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> shown;
+
+private:
+    std::function<void()> onShow_;
+};
+
+struct RunResult {
+    UpdateOutcome outcome = UpdateOutcome::Running;
+    std::array<QString, 6> captions;
+    std::array<StepIcon, 6> icons{};
+    std::vector<std::string> messages;
+    bool ended = false;
+};
+
+class UpdateEndToEndTest : public ::testing::Test {
+protected:
+    TemporaryFolder root;
+    fs::path release = root.Path() / "release";
+    fs::path install = root.Path() / "install";
+    fs::path program = install / "lexoradict";
+    fs::path database = root.Path() / "reports.sqlite3";
+    std::string installedBytes;
+    std::string releasedBytes;
+    EnvironmentLookup environment = [this](const std::string& name) -> std::optional<std::string> {
+        if (name == "XDG_CONFIG_HOME") return (root.Path() / "config").string();
+        if (name == "TMPDIR") return (root.Path() / "tmp").string();
+        return std::nullopt;
+    };
+    std::unique_ptr<RegistryBackend> settingsBackend = OpenSettingsBackend(SettingsLocationsFrom(environment));
+    clsRegistry registry{*settingsBackend, environment};
+    ProgramSettings settings{registry};
+    std::unique_ptr<ChildProcess> mainProgram;
+
+    void SetUp() override
+    {
+        Application();
+        fs::create_directories(root.Path() / "tmp");
+        fs::copy(LEXORA_TEST_RELEASE, release);
+        releasedBytes = ReadFile(release / "lexoradict.exe");
+        // The installed program: the stand-in of an earlier build (other bytes, same behaviour).
+        fs::create_directories(install);
+        installedBytes = releasedBytes + "an earlier build";
+        WriteFile(program, installedBytes);
+        ::chmod(program.c_str(), 0755);
+        settings.Write(Setting::AppPath, install.string());
+        settings.Write(Setting::Version, "0.9.916"s);
+    }
+
+    void StartMainProgram()
+    {
+        const fs::path report = root.Path() / "main-program.txt";
+        mainProgram = std::make_unique<ChildProcess>(program.string(),
+                                                     std::map<std::string, std::string>{{"LEXORA_STANDIN_REPORT", report}});
+        ASSERT_EQ(WaitForReport(report).size(), 4u);
+    }
+
+    RunResult RunUpdater(const std::string& baseUrl, const std::string& screenshot)
+    {
+        IconvAnsiCodec codec;
+        LocalSystemClock clock;
+        CurlHttpTransport transport(HttpLimits{1000ms, 3000ms, 1024 * 1024});
+        CurlFileDownloader downloader(DownloadLimits{1000ms, std::chrono::seconds(2), 1, 64 * 1024 * 1024});
+        SodiumSignatureVerifier verifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY));
+        ChildrenOnlyProcessTable processes;
+        SafeProgramInstaller installer;
+        QtTimerFactory timers;
+        DetachedLauncher launcher;
+        bool ended = false;
+        UpdaterMainWindow window([&ended] { ended = true; });
+        AnsweringMessageBox messageBox([&] { Save(window, screenshot + "-message"); });
+        const TextFetcher fetcher(transport, codec, clock, messageBox, TextFetchOptions::Updater());
+        const ServiceCatalogue catalogue(baseUrl);
+        QtBackgroundWork background;  // joins its workers before what they use goes
+        UpdateFlow flow(UpdateFlowPorts{fetcher, catalogue, settings, background, downloader, verifier, processes,
+                                        installer, clock, timers, launcher, messageBox, window},
+                        UpdateFlowSetup{PrivateTemporaryFolder(environment).value_or(""),
+                                        DateTimeFormForLocale("zh_CN"), [] { return std::string("TEST-DISK"); }});
+        window.show();
+        flow.RunUpdate();
+        // Until the run is over; the limit only keeps a broken run from hanging the suite.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while ((flow.Outcome() == UpdateOutcome::Running ||
+                (flow.Outcome() == UpdateOutcome::Installed && !ended && window.Icon(5) != StepIcon::Cross)) &&
+               elapsed.elapsed() < 60'000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        Save(window, screenshot);
+        RunResult result{flow.Outcome(), {}, {}, messageBox.shown, ended};
+        for (int row = 1; row <= 5; ++row) {
+            result.captions[row] = window.Caption(row);
+            result.icons[row] = window.Icon(row);
+        }
+        return result;
+    }
+
+    static void Save(QWidget& window, const std::string& name)
+    {
+        fs::create_directories(LEXORA_SCREENSHOT_DIR);
+        window.grab().save(QString::fromStdString(std::string(LEXORA_SCREENSHOT_DIR) + "/" + name + ".png"));
+    }
+
+    // The installed program as it was, still running, nothing recorded.
+    void ExpectUntouched(const char* what)
+    {
+        EXPECT_EQ(ReadFile(program), installedBytes) << what;
+        EXPECT_EQ(settings.ReadText(Setting::Version), "0.9.916") << what;
+        EXPECT_EQ(settings.ReadText(Setting::UpDateTime), "") << what;
+        if (mainProgram) {
+            EXPECT_FALSE(mainProgram->HasEnded()) << what << ": the main program still runs";
+        }
+        EXPECT_FALSE(fs::exists(program.string() + ".previous")) << what;
+    }
+
+    std::vector<std::pair<std::string, std::string>> StoredReports()
+    {
+        sqlite3* db = nullptr;
+        std::vector<std::pair<std::string, std::string>> rows;
+        if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT event, identity, version FROM usage_reports ORDER BY id", -1, &statement,
+                               nullptr);
+            while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))) +
+                                      " " + reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)));
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+};
+
+TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
+{
+    StartMainProgram();
+    const fs::path restarted = root.Path() / "restarted.txt";
+    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
+    RunResult result;
+    {
+        ServerProcess server(release, database);
+        result = RunUpdater(server.BaseUrl(), "installed");
+    }
+    ::unsetenv("LEXORA_STANDIN_REPORT");
+    const std::vector<long> started = WaitForReport(restarted);
+    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+
+    EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
+    const int status = mainProgram->Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the running program was ended";
+    EXPECT_EQ(ReadFile(program), releasedBytes) << "replaced byte for byte";
+    struct stat info {};
+    ASSERT_EQ(::stat(program.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_EQ(ReadFile(program.string() + ".previous"), installedBytes);
+    EXPECT_EQ(settings.ReadText(Setting::Version), "0.9.917");
+    EXPECT_TRUE(std::regex_match(settings.ReadText(Setting::UpDateTime),
+                                 std::regex(R"(\d{4}/\d{1,2}/\d{1,2}( \d{1,2}:\d\d:\d\d)?)")))
+        << settings.ReadText(Setting::UpDateTime);
+    EXPECT_EQ(StoredReports(), (std::vector<std::pair<std::string, std::string>>{{"update", "TEST-DISK 1.1.916"}}));
+    EXPECT_EQ(result.messages, std::vector<std::string>{"在线升级|升级完成，当前为最新版本 v0.9.917"});
+    ASSERT_EQ(started.size(), 4u) << "the new program started";
+    EXPECT_EQ(started[3], 0) << "without arguments";
+    EXPECT_TRUE(result.ended);
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(result.icons[row], StepIcon::Check) << row;
+}
+
+TEST_F(UpdateEndToEndTest, UpToDate)
+{
+    StartMainProgram();
+    settings.Write(Setting::Version, "0.9.917"s);
+    ServerProcess server(release, database);
+    const RunResult result = RunUpdater(server.BaseUrl(), "up-to-date");
+    EXPECT_EQ(result.outcome, UpdateOutcome::UpToDate);
+    EXPECT_EQ(result.captions[2], "已经是最新版本，无需升级");
+    EXPECT_EQ(ReadFile(program), installedBytes);
+    EXPECT_FALSE(mainProgram->HasEnded());
+    EXPECT_FALSE(fs::exists(root.Path() / "tmp" / ("lexoradict-" + std::to_string(::getuid())) / "_lexoradict.ex_"));
+}
+
+TEST_F(UpdateEndToEndTest, NoAnswerOrARefusedConnectionCrossesRowOne)
+{
+    StartMainProgram();
+    {
+        RawHttpPeer silent([](const std::string&) -> std::optional<std::string> { return std::nullopt; });
+        const RunResult result = RunUpdater(silent.BaseUrl(), "no-answer");
+        EXPECT_EQ(result.outcome, UpdateOutcome::NoAnswer);
+        EXPECT_EQ(result.icons[1], StepIcon::Cross);
+    }
+    ExpectUntouched("no answer");
+    const RunResult refused = RunUpdater("http://127.0.0.1:" + std::to_string(RefusedPort()) + "/", "refused");
+    EXPECT_EQ(refused.outcome, UpdateOutcome::NoAnswer);
+    EXPECT_EQ(refused.icons[1], StepIcon::Cross);
+    ExpectUntouched("refused");
+}
+
+TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignatureInstallNothing)
+{
+    StartMainProgram();
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"404", [&] { fs::remove(release / "lexoradict.exe"); }},
+        {"tampered", [&] {
+             std::string bytes = releasedBytes;
+             bytes[bytes.size() / 2] ^= 0x20;
+             WriteFile(release / "lexoradict.exe", bytes);
+         }},
+        {"no signature", [&] { fs::remove(release / "lexoradict.exe.sig"); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(release);
+        fs::copy(LEXORA_TEST_RELEASE, release);
+        c.spoil();
+        ServerProcess server(release, database);
+        const RunResult result = RunUpdater(server.BaseUrl(), std::string("download-") + c.what);
+        EXPECT_EQ(result.outcome, UpdateOutcome::DownloadFailed) << c.what;
+        EXPECT_EQ(result.icons[3], StepIcon::Cross) << c.what;
+        EXPECT_EQ(result.captions[3], "文件下载失败，请稍候再试") << c.what;
+        ExpectUntouched(c.what);
+    }
+}
+
+TEST_F(UpdateEndToEndTest, ATruncatedTransferInstallsNothing)
+{
+    StartMainProgram();
+    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
+    RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
+        const std::string target = TargetOf(head);
+        if (target == "/cs/ver.txt") return HttpAnswer(200, "0.9.917");
+        if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
+        if (target == "/down/lexoradict.exe") {
+            const std::string whole = HttpAnswer(200, releasedBytes);
+            return whole.substr(0, whole.size() - releasedBytes.size() / 2);  // closes early
+        }
+        return HttpAnswer(404, "");
+    });
+    const RunResult result = RunUpdater(peer.BaseUrl(), "truncated");
+    EXPECT_EQ(result.outcome, UpdateOutcome::DownloadFailed);
+    EXPECT_EQ(result.icons[3], StepIcon::Cross);
+    ExpectUntouched("truncated");
+}
+
+TEST_F(UpdateEndToEndTest, AnUnwritableProgramFolderEndsNothingAndChangesNothing)
+{
+    StartMainProgram();
+    ServerProcess server(release, database);
+    ::chmod(install.c_str(), 0555);
+    RunResult result;
+    {
+        FilePermissionsEnforced enforced;
+        result = RunUpdater(server.BaseUrl(), "unwritable");
+    }
+    ::chmod(install.c_str(), 0755);
+    EXPECT_EQ(result.outcome, UpdateOutcome::InstallFailed);
+    EXPECT_EQ(result.icons[3], StepIcon::Check);
+    EXPECT_EQ(result.icons[4], StepIcon::Cross);
+    EXPECT_EQ(result.captions[4], "更新失败，原程序未改动");
+    ExpectUntouched("unwritable");
+    EXPECT_TRUE(StoredReports().empty());
+}
+
+}  // namespace
+}  // namespace lexora::testing

@@ -1,0 +1,396 @@
+// The Linux backends of the updates against real sockets, files and processes.
+
+#include "UpdaterTestSupport.h"
+#include "linux/CurlFileDownloader.h"
+#include "linux/DetachedLauncher.h"
+#include "linux/PrivateTemporaryFolder.h"
+#include "linux/ProcProcessTable.h"
+#include "linux/SafeProgramInstaller.h"
+#include "linux/SodiumSignatureVerifier.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#ifndef LEXORA_STANDIN_PROGRAM
+#error "LEXORA_STANDIN_PROGRAM must name the stand-in test program"
+#endif
+
+namespace lexora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Bytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    return bytes;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+struct Recorded {
+    std::vector<DownloadProgress> reports;
+    FileDownloader::ProgressSink Sink()
+    {
+        return [this](const DownloadProgress& p) {
+            reports.push_back(p);
+            return true;
+        };
+    }
+};
+
+const DownloadLimits kTestLimits{1000ms, std::chrono::seconds(1), 1, 64 * 1024 * 1024};
+
+TEST(CurlFileDownloaderTest, StoresTheWholeFileAskingNoCacheAndReportsItsProgress)
+{
+    const std::string body = Bytes(300'000);
+    std::string head;
+    RawHttpPeer peer([&](const std::string& request) -> std::optional<std::string> {
+        head = request;
+        return HttpAnswer(200, body);
+    });
+    TemporaryFolder folder;
+    const fs::path target = folder.Path() / "_lexoradict.ex_";
+    WriteFile(target, "an older download");
+    Recorded recorded;
+    ASSERT_TRUE(CurlFileDownloader(kTestLimits).DownloadFile(peer.BaseUrl() + "down/lexoradict.exe", target,
+                                                             recorded.Sink()));
+    EXPECT_EQ(ReadFile(target), body);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"_lexoradict.ex_"}) << "no temporary file left";
+    EXPECT_EQ(TargetOf(head), "/down/lexoradict.exe");
+    EXPECT_NE(head.find("Cache-Control: no-cache"), std::string::npos) << head;
+    EXPECT_NE(head.find("Pragma: no-cache"), std::string::npos) << head;
+    ASSERT_FALSE(recorded.reports.empty());
+    EXPECT_EQ(recorded.reports.back().received, 300'000);
+    EXPECT_EQ(recorded.reports.back().total, 300'000);
+}
+
+TEST(CurlFileDownloaderTest, WithoutALengthTheTotalStaysUnknownAndTheFileStillArrives)
+{
+    const std::string body = Bytes(70'000);
+    RawHttpPeer peer([&](const std::string&) -> std::optional<std::string> { return HttpAnswer(200, body, false); });
+    TemporaryFolder folder;
+    Recorded recorded;
+    ASSERT_TRUE(CurlFileDownloader(kTestLimits).DownloadFile(peer.BaseUrl() + "f", folder.Path() / "t",
+                                                             recorded.Sink()));
+    EXPECT_EQ(ReadFile(folder.Path() / "t"), body);
+    for (const DownloadProgress& report : recorded.reports) EXPECT_EQ(report.total, 0);
+}
+
+TEST(CurlFileDownloaderTest, AnythingButACompleteTransferLeavesTheTargetAsItWas)
+{
+    const std::string body = Bytes(100'000);
+    struct Case {
+        const char* what;
+        std::function<std::optional<std::string>(const std::string&)> answer;
+    };
+    const Case cases[] = {
+        {"404 with a body", [](const std::string&) { return HttpAnswer(404, "<html>not found</html>"); }},
+        {"500", [](const std::string&) { return HttpAnswer(500, ""); }},
+        {"closed early", [&](const std::string&) {
+             return std::optional(HttpAnswer(200, body).substr(0, 60'000));  // announces 100000
+         }},
+        {"nothing at all", [](const std::string&) { return std::optional<std::string>(""); }},
+        {"silent after the headers", [&](const std::string&) -> std::optional<std::string> { return std::nullopt; }},
+    };
+    for (const Case& c : cases) {
+        RawHttpPeer peer(c.answer);
+        TemporaryFolder folder;
+        const fs::path target = folder.Path() / "_lexoradict.ex_";
+        WriteFile(target, "previous");
+        Recorded recorded;
+        EXPECT_FALSE(CurlFileDownloader(kTestLimits).DownloadFile(peer.BaseUrl() + "x", target, recorded.Sink()))
+            << c.what;
+        EXPECT_EQ(ReadFile(target), "previous") << c.what;
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"_lexoradict.ex_"}) << c.what;
+    }
+}
+
+TEST(CurlFileDownloaderTest, ARefusedConnectionAnotherSchemeAndAnAbortFail)
+{
+    TemporaryFolder folder;
+    Recorded recorded;
+    CurlFileDownloader downloader(kTestLimits);
+    EXPECT_FALSE(downloader.DownloadFile("http://127.0.0.1:" + std::to_string(RefusedPort()) + "/x",
+                                         folder.Path() / "a", recorded.Sink()));
+    WriteFile(folder.Path() / "secret", "s");
+    EXPECT_FALSE(downloader.DownloadFile("file://" + (folder.Path() / "secret").string(), folder.Path() / "b",
+                                         recorded.Sink()));
+    RawHttpPeer peer([](const std::string&) -> std::optional<std::string> { return HttpAnswer(200, Bytes(500'000)); });
+    EXPECT_FALSE(downloader.DownloadFile(peer.BaseUrl() + "x", folder.Path() / "c",
+                                         [](const DownloadProgress&) { return false; }));
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"secret"});
+}
+
+struct KeyPair {
+    SigningPublicKey publicKey{};
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    KeyPair()
+    {
+        EXPECT_GE(sodium_init(), 0);
+        crypto_sign_keypair(publicKey.data(), secretKey);
+    }
+    std::string Sign(const std::string& bytes) const
+    {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                             secretKey);
+        return std::string(reinterpret_cast<const char*>(signature), sizeof signature);
+    }
+};
+
+TEST(SodiumSignatureVerifierTest, OnlyTheUntouchedFileWithItsSignatureByTheBuiltInKeyPasses)
+{
+    const KeyPair key;
+    const KeyPair other;
+    TemporaryFolder folder;
+    const fs::path file = folder.Path() / "f";
+    const fs::path signature = folder.Path() / "f.sig";
+    const std::string program = Bytes(50'000);
+    const SodiumSignatureVerifier verifier(key.publicKey);
+
+    WriteFile(file, program);
+    WriteFile(signature, key.Sign(program));
+    EXPECT_TRUE(verifier.Verify(file, signature));
+
+    std::string tampered = program;
+    tampered[4242] ^= 1;
+    WriteFile(file, tampered);
+    EXPECT_FALSE(verifier.Verify(file, signature)) << "one bit changed";
+    WriteFile(file, program.substr(0, 49'999));
+    EXPECT_FALSE(verifier.Verify(file, signature)) << "truncated file";
+    WriteFile(file, program);
+    WriteFile(signature, other.Sign(program));
+    EXPECT_FALSE(verifier.Verify(file, signature)) << "signed by another key";
+    WriteFile(signature, key.Sign(program).substr(0, 63));
+    EXPECT_FALSE(verifier.Verify(file, signature)) << "short signature";
+    WriteFile(signature, key.Sign(program) + "\n");
+    EXPECT_FALSE(verifier.Verify(file, signature)) << "long signature";
+    fs::remove(signature);
+    EXPECT_FALSE(verifier.Verify(file, signature)) << "no signature";
+}
+
+TEST(SodiumSignatureVerifierTest, PublicKeyFileForm)
+{
+    const std::string hex(64, 'a');
+    EXPECT_TRUE(ParsePublicKeyHex(hex).has_value());
+    EXPECT_TRUE(ParsePublicKeyHex(" " + hex + "\n").has_value());
+    EXPECT_EQ((*ParsePublicKeyHex("0F" + std::string(62, '0')))[0], 0x0F);
+    EXPECT_FALSE(ParsePublicKeyHex(hex.substr(1)).has_value());
+    EXPECT_FALSE(ParsePublicKeyHex(hex + "a").has_value());
+    EXPECT_FALSE(ParsePublicKeyHex("g" + hex.substr(1)).has_value());
+    EXPECT_FALSE(ParsePublicKeyHex("").has_value());
+}
+
+TEST(ProcProcessTableTest, ListsTheUsersRunningProgramsByExecutableNameAndEndsOneAtOnce)
+{
+    TemporaryFolder folder;
+    const fs::path renamed = folder.Path() / "old_lexoradict";
+    fs::copy_file(LEXORA_STANDIN_PROGRAM, renamed);
+    const fs::path report = folder.Path() / "started.txt";
+    ChildProcess child(renamed.string(), {{"LEXORA_STANDIN_REPORT", report.string()}});
+    ASSERT_EQ(WaitForReport(report).size(), 4u);  // it runs
+    fs::remove(renamed);  // its file gone: the name stays
+
+    ProcProcessTable table;
+    const std::vector<ProcessEntry> processes = table.List();
+    const auto listed = std::find_if(processes.begin(), processes.end(),
+                                     [&](const ProcessEntry& p) { return p.id == child.Pid(); });
+    ASSERT_NE(listed, processes.end());
+    EXPECT_EQ(listed->executableName, "old_lexoradict");
+    EXPECT_TRUE(std::none_of(processes.begin(), processes.end(),
+                             [](const ProcessEntry& p) { return p.id == ::getpid(); }))
+        << "the caller is never listed";
+    EXPECT_TRUE(std::is_sorted(processes.begin(), processes.end(),
+                               [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; }));
+
+    ASSERT_TRUE(table.Terminate(child.Pid()));
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_FALSE(table.Terminate(::getpid()));
+}
+
+TEST(DetachedLauncherTest, StartsTheProgramWithoutArgumentsInASessionOfItsOwn)
+{
+    TemporaryFolder folder;
+    const fs::path report = folder.Path() / "started.txt";
+    ::setenv("LEXORA_STANDIN_REPORT", report.c_str(), 1);
+    ::setenv("LEXORA_STANDIN_SECONDS", "30", 1);
+    const fs::path program = folder.Path() / "my programs" / "lexoradict";  // a blank: no shell involved
+    fs::create_directories(program.parent_path());
+    fs::copy_file(LEXORA_STANDIN_PROGRAM, program);
+    EXPECT_TRUE(DetachedLauncher().Launch(program.string()));
+    const std::vector<long> started = WaitForReport(report);
+    ::unsetenv("LEXORA_STANDIN_REPORT");
+    ::unsetenv("LEXORA_STANDIN_SECONDS");
+    ASSERT_EQ(started.size(), 4u);
+    ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+    EXPECT_NE(started[1], ::getsid(0)) << "a session of its own";
+    EXPECT_NE(started[2], ::getpid()) << "not a child of the caller";
+    EXPECT_EQ(started[3], 0) << "no arguments";
+
+    EXPECT_FALSE(DetachedLauncher().Launch((folder.Path() / "missing").string()));
+    WriteFile(folder.Path() / "text", "#!/bin/sh\n");
+    EXPECT_FALSE(DetachedLauncher().Launch((folder.Path() / "text").string())) << "not executable";
+}
+
+struct Installation {
+    TemporaryFolder folder;
+    fs::path program = folder.Path() / "app" / "lexoradict";
+    fs::path downloaded = folder.Path() / "_lexoradict.ex_";
+    std::string oldBytes = "old program " + Bytes(20'000);
+    std::string newBytes = "new program " + Bytes(30'000);
+    Installation()
+    {
+        fs::create_directories(program.parent_path());
+        WriteFile(program, oldBytes);
+        ::chmod(program.c_str(), 0750);
+        WriteFile(downloaded, newBytes);
+        ::chmod(downloaded.c_str(), 0600);
+    }
+};
+
+TEST(SafeProgramInstallerTest, ReplacesTheProgramKeepingTheExecutableBitAndTheOldFileAsBackup)
+{
+    Installation installation;
+    SafeProgramInstaller installer;
+    ASSERT_TRUE(installer.Prepare(installation.downloaded, installation.program));
+    EXPECT_EQ(ReadFile(installation.program), installation.oldBytes) << "nothing replaced before Commit";
+    ASSERT_TRUE(installer.Commit());
+    EXPECT_EQ(ReadFile(installation.program), installation.newBytes);
+    EXPECT_EQ(ModeOf(installation.program), 0750u);
+    EXPECT_EQ(ReadFile(installation.program.string() + ".previous"), installation.oldBytes);
+    EXPECT_EQ(FolderEntries(installation.program.parent_path()),
+              (std::vector<std::string>{"lexoradict", "lexoradict.previous"}));
+}
+
+TEST(SafeProgramInstallerTest, AProgramFileWithoutExecuteRightsGetsTheOwnersAndAMissingOneIsCreated)
+{
+    Installation installation;
+    ::chmod(installation.program.c_str(), 0644);
+    SafeProgramInstaller installer;
+    ASSERT_TRUE(installer.Prepare(installation.downloaded, installation.program));
+    ASSERT_TRUE(installer.Commit());
+    EXPECT_EQ(ModeOf(installation.program), 0744u);
+
+    Installation fresh;
+    fs::remove(fresh.program);
+    ASSERT_TRUE(installer.Prepare(fresh.downloaded, fresh.program));
+    ASSERT_TRUE(installer.Commit());
+    EXPECT_EQ(ReadFile(fresh.program), fresh.newBytes);
+    EXPECT_EQ(ModeOf(fresh.program), 0755u);
+}
+
+TEST(SafeProgramInstallerTest, AnUnwritableFolderALinkOrDiscardingChangesNothing)
+{
+    {
+        Installation installation;
+        ::chmod(installation.program.parent_path().c_str(), 0555);
+        FilePermissionsEnforced enforced;
+        SafeProgramInstaller installer;
+        EXPECT_FALSE(installer.Prepare(installation.downloaded, installation.program));
+        EXPECT_FALSE(installer.Commit());
+        EXPECT_EQ(ReadFile(installation.program), installation.oldBytes);
+        ::chmod(installation.program.parent_path().c_str(), 0755);
+    }
+    {
+        Installation installation;
+        const fs::path elsewhere = installation.folder.Path() / "elsewhere";
+        WriteFile(elsewhere, "not ours");
+        fs::remove(installation.program);
+        fs::create_symlink(elsewhere, installation.program);
+        SafeProgramInstaller installer;
+        EXPECT_FALSE(installer.Prepare(installation.downloaded, installation.program));
+        EXPECT_EQ(ReadFile(elsewhere), "not ours");
+    }
+    {
+        Installation installation;
+        SafeProgramInstaller installer;
+        ASSERT_TRUE(installer.Prepare(installation.downloaded, installation.program));
+        installer.Discard();
+        EXPECT_EQ(FolderEntries(installation.program.parent_path()), std::vector<std::string>{"lexoradict"});
+    }
+}
+
+TEST(PrivateTemporaryFolderTest, MadePrivateWhenMissingRefusedWhenALinkOrOpenToOthers)
+{
+    TemporaryFolder base;
+    const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "TMPDIR") return base.Path().string() + "/";
+        return std::nullopt;
+    };
+    const std::string expected = (base.Path() / ("lexoradict-" + std::to_string(::getuid()))).string();
+    EXPECT_EQ(PrivateTemporaryFolder(environment), expected);
+    EXPECT_EQ(ModeOf(expected), 0700u);
+    EXPECT_EQ(PrivateTemporaryFolder(environment), expected) << "an existing private one is used";
+
+    ::chmod(expected.c_str(), 0755);
+    EXPECT_EQ(PrivateTemporaryFolder(environment), std::nullopt) << "open to others";
+    fs::remove(expected);
+    fs::create_directory(base.Path() / "planted");
+    ::chmod((base.Path() / "planted").c_str(), 0700);
+    fs::create_directory_symlink(base.Path() / "planted", expected);
+    EXPECT_EQ(PrivateTemporaryFolder(environment), std::nullopt) << "a link";
+}
+
+TEST(LinuxUpdaterFileStoreTest, WritesAPrivateExecutableReplacingTheOldFileButNotOneInUse)
+{
+    TemporaryFolder base;
+    LinuxUpdaterFileStore store([&](const std::string& name) -> std::optional<std::string> {
+        if (name == "TMPDIR") return base.Path().string();
+        return std::nullopt;
+    });
+    const std::string bytes = Bytes(10'000);
+    const std::string path = ExtractUpdater(bytes, store);
+    ASSERT_EQ(path, (base.Path() / ("lexoradict-" + std::to_string(::getuid())) / "lexoradictupdate").string());
+    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_EQ(ModeOf(path), 0700u);
+
+    // A link planted at the path is replaced, never written through.
+    const fs::path victim = base.Path() / "victim";
+    WriteFile(victim, "keep");
+    fs::remove(path);
+    fs::create_symlink(victim, path);
+    EXPECT_EQ(ExtractUpdater(bytes, store), path);
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(path));
+
+    // A running updater holds its file: the extraction fails and leaves it alone.
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    EXPECT_EQ(ExtractUpdater("other bytes", store), "");
+    EXPECT_EQ(ReadFile(path), bytes);
+    ::close(held);
+    EXPECT_EQ(ExtractUpdater("other bytes", store), path);
+    EXPECT_EQ(ReadFile(path), "other bytes");
+}
+
+}  // namespace
+}  // namespace lexora::testing

@@ -1,0 +1,271 @@
+#include "UpdaterTestSupport.h"
+
+#include "linux/ProcProcessTable.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef LEXORA_SERVER_PROGRAM
+#error "LEXORA_SERVER_PROGRAM must name the built lexora-server"
+#endif
+#ifndef LEXORA_TEST_INDEX
+#error "LEXORA_TEST_INDEX must name the built dictionary index"
+#endif
+
+extern char** environ;
+
+namespace lexora::testing {
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<long> WaitForReport(const std::filesystem::path& report)
+{
+    // Polls for at most 5 s: only a stand-in that never starts takes that long.
+    for (int i = 0; i < 200 && !std::filesystem::exists(report); ++i) ::usleep(25'000);
+    std::istringstream fields(ReadFile(report));
+    std::vector<long> values;
+    long value = 0;
+    while (fields >> value) values.push_back(value);
+    return values;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable(*entry);
+        if (!environment.count(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+    }
+    for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+}
+
+int ChildProcess::Wait()
+{
+    if (!status_) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        status_ = status;
+    }
+    return *status_;
+}
+
+bool ChildProcess::HasEnded()
+{
+    if (status_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        return true;
+    }
+    return false;
+}
+
+ServerProcess::ServerProcess(const std::filesystem::path& releaseFolder, const std::filesystem::path& database)
+{
+    int output[2];
+    if (::pipe(output) != 0) throw std::runtime_error("pipe failed");
+    const std::string data = std::filesystem::path(LEXORA_TEST_INDEX).parent_path().string();
+    const std::string release = releaseFolder.string();
+    const std::string db = database.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        ::execl(LEXORA_SERVER_PROGRAM, LEXORA_SERVER_PROGRAM, "--port", "0", "--data", data.c_str(), "--release",
+                release.c_str(), "--database", db.c_str(), "--threads", "8", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    // "lexora-server: serving http://127.0.0.1:PORT/ (...)"
+    FILE* lines = ::fdopen(output[0], "r");
+    char line[1024];
+    while (lines && std::fgets(line, sizeof line, lines)) {
+        const std::string text(line);
+        const std::size_t at = text.find("serving ");
+        if (at != std::string::npos) {
+            baseUrl_ = text.substr(at + 8, text.find(' ', at + 8) - at - 8);
+            break;
+        }
+    }
+    // The rest of its output is not read; a full pipe would stall it, so it goes.
+    if (lines) std::fclose(lines);
+    if (baseUrl_.empty()) throw std::runtime_error("lexora-server did not start");
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+namespace {
+
+int ListenOnLoopback(int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+RawHttpPeer::RawHttpPeer(Handler handler) : handler_(std::move(handler))
+{
+    listener_ = ListenOnLoopback(port_);
+    thread_ = std::thread([this] {
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0) continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
+            connections_.emplace_back([this, connection] {
+                std::string request;
+                char buffer[4096];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                    if (got <= 0) break;
+                    request.append(buffer, static_cast<std::size_t>(got));
+                }
+                if (const std::optional<std::string> answer = handler_(request)) {
+                    ::send(connection, answer->data(), answer->size(), MSG_NOSIGNAL);
+                } else {
+                    while (!stopping_) ::usleep(20'000);  // silent: holds the connection
+                }
+                ::shutdown(connection, SHUT_RDWR);
+                ::close(connection);
+            });
+        }
+    });
+}
+
+RawHttpPeer::~RawHttpPeer()
+{
+    stopping_ = true;
+    thread_.join();
+    for (std::thread& connection : connections_) connection.join();
+    ::close(listener_);
+}
+
+std::string TargetOf(const std::string& head)
+{
+    const std::size_t start = head.find(' ') + 1;
+    return head.substr(start, head.find(' ', start) - start);
+}
+
+std::string HttpAnswer(int status, const std::string& body, bool announceLength)
+{
+    std::string answer = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") + "\r\n";
+    if (announceLength) answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    return answer + "Connection: close\r\n\r\n" + body;
+}
+
+int RefusedPort()
+{
+    int port = 0;
+    ::close(ListenOnLoopback(port));
+    return port;
+}
+
+std::vector<ProcessEntry> ChildrenOnlyProcessTable::List() const
+{
+    std::vector<ProcessEntry> children;
+    for (const ProcessEntry& process : ProcProcessTable().List()) {
+        // /proc/<id>/stat: "<id> (<name>) <state> <parent id> ..."
+        const std::string stat = ReadFile("/proc/" + std::to_string(process.id) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == ::getpid()) children.push_back(process);
+    }
+    return children;
+}
+
+bool ChildrenOnlyProcessTable::Terminate(std::int64_t processId)
+{
+    for (const ProcessEntry& child : List()) {
+        if (child.id == processId) return ProcProcessTable().Terminate(processId);
+    }
+    return false;
+}
+
+namespace {
+
+bool SetEffectiveCapabilities(bool withFileOverrides)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const auto bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    if ((data[0].permitted & bits) == 0) return false;
+    data[0].effective = withFileOverrides ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+FilePermissionsEnforced::FilePermissionsEnforced() { dropped_ = SetEffectiveCapabilities(false); }
+
+FilePermissionsEnforced::~FilePermissionsEnforced()
+{
+    if (dropped_) SetEffectiveCapabilities(true);
+}
+
+}  // namespace lexora::testing

@@ -1,0 +1,105 @@
+#pragma once
+// Real parts for the updater's integration tests: temporary folders, child
+// processes, a lexora-server process, a raw HTTP peer that misbehaves on purpose.
+
+#include "TemporaryFolder.h"
+#include "updater/UpdaterPorts.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lexora::testing {
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// The numbers the stand-in program writes to LEXORA_STANDIN_REPORT once it runs:
+// process id, session id, parent id, argument count (empty if it never came).
+std::vector<long> WaitForReport(const std::filesystem::path& report);
+
+// A child process running `program` (no arguments) with the given variables added
+// to the environment. Killed and reaped when the object goes, unless reaped before.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment = {});
+    ~ChildProcess();
+    pid_t Pid() const { return pid_; }
+    // Waits for the end; the wait status.
+    int Wait();
+    bool HasEnded();  // without waiting
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// The built lexora-server on a free loopback port.
+class ServerProcess {
+public:
+    ServerProcess(const std::filesystem::path& releaseFolder, const std::filesystem::path& database);
+    ~ServerProcess();
+    std::string BaseUrl() const { return baseUrl_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string baseUrl_;
+};
+
+// An HTTP peer on 127.0.0.1 written on raw sockets: for each request the handler
+// gets the request's head (request line and headers) and returns the bytes to
+// send; the connection is then closed. A handler that returns nullopt sends
+// nothing and holds the connection until the peer stops.
+class RawHttpPeer {
+public:
+    using Handler = std::function<std::optional<std::string>(const std::string& head)>;
+    explicit RawHttpPeer(Handler handler);
+    ~RawHttpPeer();
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    Handler handler_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::vector<std::thread> connections_;
+};
+
+// The request target of a request head ("/cs/ver.txt").
+std::string TargetOf(const std::string& head);
+
+// A whole answer: status line, Content-Length unless `announceLength` is false,
+// Connection: close, the body.
+std::string HttpAnswer(int status, const std::string& body, bool announceLength = true);
+
+// A loopback port nothing listens on.
+int RefusedPort();
+
+// The real process table, narrowed to the children of this test process: other
+// programs of the same user on this machine (another lexoradict) are never touched.
+class ChildrenOnlyProcessTable final : public ProcessTable {
+public:
+    std::vector<ProcessEntry> List() const override;
+    bool Terminate(std::int64_t processId) override;
+};
+
+// While it lives, this thread and the threads it starts obey file permissions even
+// when running as root (no CAP_DAC_OVERRIDE or CAP_DAC_READ_SEARCH).
+class FilePermissionsEnforced {
+public:
+    FilePermissionsEnforced();
+    ~FilePermissionsEnforced();
+
+private:
+    bool dropped_ = false;
+};
+
+}  // namespace lexora::testing
