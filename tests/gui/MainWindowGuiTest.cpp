@@ -238,9 +238,6 @@ TEST_F(MainWindowGui, DesignSizeScreenshot)
                                                                                  : QStringLiteral("main-window"));
 }
 
-}  // namespace
-}  // namespace lexora::gui
-
 namespace lexora::gui {
 namespace {
 
@@ -280,6 +277,34 @@ TEST(MainWindowDesktop, TitleBarMovesAndTheCornerSizesWithinTheLock)
     EXPECT_EQ(window.size(), QSize(340, 320));
     // The layout followed: the browser view fills the width between the edge strips.
     EXPECT_EQ(window.Web().width(), 340 - 8);
+}
+
+}  // namespace
+}  // namespace lexora::gui
+
+TEST_F(MainWindowGui, HiddenWindowDiscardsTheAdvertPageAndTheMainViewKeepsLoading)
+{
+    ProgramRig rig(Service());
+    MainWindow& window = rig.window();
+    QWebEnginePage& advert = window.WebAd().Page();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    ASSERT_TRUE(WaitFor([&] { return window.WebAd().Address().find("cs/ad.asp") != std::string::npos; }));
+    EXPECT_EQ(advert.lifecycleState(), QWebEnginePage::LifecycleState::Active);
+
+    window.Hide();
+    EXPECT_TRUE(WaitFor([&] { return advert.lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
+    // Idle replay looks words up while the window is hidden: the main view still
+    // loads them and reports each completed document.
+    window.SetText("apple");
+    window.Words().SearchButtonClick();
+    EXPECT_TRUE(rig.WaitForPage("search.asp?w=apple"));
+    EXPECT_EQ(rig.program().History().Count(), 1);
+    EXPECT_EQ(advert.lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+
+    window.ShowNormal();
+    EXPECT_TRUE(WaitFor([&] { return advert.lifecycleState() == QWebEnginePage::LifecycleState::Active; }));
+    EXPECT_TRUE(WaitFor([&] { return window.WebAd().Address().find("cs/ad.asp") != std::string::npos; }));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // lexoradict: the desktop program. "-bg" starts it with the main window hidden.
 
+#include "app/BenchmarkProbe.h"
 #include "app/Program.h"
 #include "embedded/LexoraDictUpdate.h"
 #include "lifecycle/QuitSignalNotifier.h"
@@ -16,12 +17,14 @@
 namespace {
 
 // Chromium refuses to run as root with its sandbox on; the engine reads these
-// before it starts.
+// before it starts. A user's own settings of them win.
 void PrepareBrowserEngine()
 {
     if (geteuid() == 0) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
+    // Both views show the service's pages: one renderer process for the site, not one per view.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site", 0);
     // The engine prints its whole configuration at start unless told otherwise.
     setenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false", 0);
 }
@@ -63,5 +66,6 @@ int main(int argc, char** argv)
     if (program.Start() != lexora::StartupOutcome::Started || program.HasExited()) {
         return 0;
     }
+    lexora::StartBenchmarkProbe();  // only with LEXORA_BENCH_LOG set
     return QApplication::exec();
 }

@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "base/QtMessageBox.h"
+#include "mainwindow/CaretBlinkLimit.h"
+#include "mainwindow/HiddenViewRest.h"
 #include "mainwindow/SkinArt.h"
 #include "mainwindow/WindowOutline.h"
 
@@ -65,6 +67,8 @@ MainWindow::MainWindow(MainWindowContext context) : QWidget(nullptr, Qt::Window 
     resize(TwipsToPixelsX(kDesignWidthTwips, Scale()), TwipsToPixelsY(kDesignHeightTwips, Scale()));
 
     CreateElements();
+    new HiddenViewRest(this, webad_->page());  // the advert page rests while the window is hidden
+    new CaretBlinkLimit(this);
 
     words_ = std::make_unique<WordsController>(WordsPorts{*this, *web_, *this, *this, context_.balloon},
                                                context_.history, context_.service.catalogue,

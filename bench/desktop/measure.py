@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Desktop benchmark driver, run by run-bench.sh on a private X desktop (Xvfb,
+openbox, trayer). Runs lexoradict and the bare WebEngine window alternately
+against one lexora-server, reads the probe's log (LEXORA_BENCH_LOG), /proc and
+xdotool, and prints medians and ratios. It measures; it never fails on a figure.
+"""
+import argparse
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+WORDS = ["apple", "water", "house", "learn", "music", "river", "happy"]
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def now_ms():
+    return time.time() * 1000.0
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class SilentService:
+    """Accepts connections on a loopback port and never answers."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(64)
+        self.port = self.sock.getsockname()[1]
+        self.held = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            conn, _ = self.sock.accept()
+            self.held.append(conn)
+
+
+# --- the process tree in /proc --------------------------------------------------
+
+def tree(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                children.setdefault(int(fields[1]), []).append(int(entry))
+            except OSError:
+                pass
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def pss_mib(root):
+    total = 0
+    for pid in tree(root):
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024.0
+
+
+def cpu_ticks(root):
+    ticks = {}
+    for pid in tree(root):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks[pid] = int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return ticks
+
+
+def idle_cpu_percent(root, seconds):
+    """utime+stime of the tree over `seconds`, in % of one core."""
+    before, start = cpu_ticks(root), time.monotonic()
+    time.sleep(seconds)
+    after, elapsed = cpu_ticks(root), time.monotonic() - start
+    used = sum(t - before.get(pid, 0) for pid, t in after.items())
+    return 100.0 * used / CLOCK_TICKS / elapsed
+
+
+# --- one program run ------------------------------------------------------------
+
+class Run:
+    def __init__(self, command, env, work):
+        self.log = os.path.join(work, "probe.log")
+        open(self.log, "w").close()
+        env = dict(env, LEXORA_BENCH_LOG=self.log)
+        self.t0 = now_ms()
+        self.proc = subprocess.Popen(command, env=env, cwd=work, start_new_session=True,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def events(self):
+        out = []
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                parts = line.rstrip("\n").split(" ", 2)
+                if len(parts) >= 2:
+                    out.append((float(parts[0]), parts[1], parts[2] if len(parts) > 2 else ""))
+        return out
+
+    def wait_for(self, predicate, timeout, after=0.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for event in self.events():
+                if event[0] >= after and predicate(event):
+                    return event
+            time.sleep(0.05)
+        return None
+
+    def signal(self, number):
+        self.proc.send_signal(number)
+
+    def stop(self):
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        time.sleep(0.5)  # let the engine's helpers go before the next start
+
+
+def main_page(event):
+    return event[1] == "painted" and "cs/main.asp" in event[2]
+
+
+def start_figures(run, results):
+    mapped = run.wait_for(lambda e: e[1] == "mapped", 30)
+    painted = run.wait_for(main_page, 30)
+    ready = run.wait_for(lambda e: e[1] == "ready", 1)
+    if ready:
+        results.setdefault("start_ready", []).append(ready[0] - run.t0)
+    if mapped:
+        results.setdefault("start_mapped", []).append(mapped[0] - run.t0)
+    if painted:
+        results.setdefault("start_painted", []).append(painted[0] - run.t0)
+    return mapped is not None and painted is not None
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
+
+
+def look_ups(run, results):
+    windows = xdotool("search", "--onlyvisible", "--pid", str(run.proc.pid)).split()
+    if not windows:
+        return
+    window = windows[-1]
+    xdotool("windowactivate", "--sync", window)
+    time.sleep(0.5)
+    for word in WORDS:
+        xdotool("key", "--window", window, "ctrl+a")
+        xdotool("type", "--window", window, "--delay", "20", word)
+        time.sleep(0.3)
+        sent = now_ms()
+        xdotool("key", "--window", window, "Return")
+        enter = run.wait_for(lambda e: e[1] == "enter", 5, after=sent - 50)
+        if enter is None:
+            continue
+        painted = run.wait_for(lambda e: e[1] == "painted" and "search.asp" in e[2] and f"w={word}" in e[2],
+                               10, after=enter[0])
+        if painted:
+            results.setdefault("lookup", []).append(painted[0] - enter[0])
+        time.sleep(0.5)
+
+
+def program_env(args, env, work, url):
+    # Settings, "history.dat" and the single-instance lock of the run's own. The
+    # settings name the program's folder, so it starts as an installed program
+    # does after its first run (no first-run options dialog).
+    config = os.path.join(work, "config")
+    os.makedirs(os.path.join(config, "lexoradict"))
+    with open(os.path.join(config, "lexoradict", "HKEY_CURRENT_USER.reg"), "w") as f:
+        f.write("LEXORA REGISTRY Version 1\n;; HKEY_CURRENT_USER\n\n"
+                "[Software\\\\Norvex\\\\LexoraDict]\n"
+                f'"AppPath"="{os.path.realpath(work)}"\n')
+    run_env = dict(env, HOME=work, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=work, LEXORA_SERVICE_URL=url)
+    if args.program_flags is not None:
+        run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = args.program_flags
+    return run_env
+
+
+def program_run(args, env, results, idle):
+    work = tempfile.mkdtemp(prefix="lexora-bench-")
+    try:
+        program = shutil.copy(args.program, work)  # "history.dat" goes beside it
+        run_env = program_env(args, env, work, args.service)
+        run = Run([program], run_env, work)
+        try:
+            if not start_figures(run, results):
+                print("  program: no main page painted", flush=True)
+                return
+            time.sleep(args.settle)
+            results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
+            results.setdefault("cpu_shown", []).append(idle_cpu_percent(run.proc.pid, idle))
+            run.signal(signal.SIGUSR1)
+            results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run.proc.pid, idle))
+            results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
+            run.signal(signal.SIGUSR2)
+            run.wait_for(lambda e: e[1] == "shown", 5)
+            time.sleep(1.0)
+            look_ups(run, results)
+        finally:
+            run.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def bare_run(args, env, results, idle):
+    work = tempfile.mkdtemp(prefix="lexora-bench-")
+    try:
+        run = Run([args.bare, args.service + "cs/main.asp"], dict(env, HOME=work), work)
+        try:
+            if not start_figures(run, results):
+                print("  bare window: no main page painted", flush=True)
+                return
+            time.sleep(args.settle)
+            results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
+            results.setdefault("cpu_shown", []).append(idle_cpu_percent(run.proc.pid, idle))
+        finally:
+            run.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def lag_run(args, env, url, settle, results, key):
+    work = tempfile.mkdtemp(prefix="lexora-bench-")
+    try:
+        program = shutil.copy(args.program, work)
+        run_env = dict(program_env(args, env, work, url), LEXORA_BENCH_LAG="1")
+        run = Run([program], run_env, work)
+        try:
+            time.sleep(settle)
+            begin = now_ms()
+            time.sleep(args.lag_seconds)
+            end = now_ms()
+            lags = sorted(float(e[2]) for e in run.events() if e[1] == "lag" and begin <= e[0] <= end)
+            if lags:
+                results.setdefault(key + "_p50", []).append(percentile(lags, 50))
+                results.setdefault(key + "_p99", []).append(percentile(lags, 99))
+        finally:
+            run.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def percentile(sorted_values, p):
+    index = min(len(sorted_values) - 1, max(0, round(p / 100.0 * (len(sorted_values) - 1))))
+    return sorted_values[index]
+
+
+def med(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--lag-seconds", type=float, default=10)
+    parser.add_argument("--no-lag", action="store_true", help="skip the event-loop lag runs")
+    parser.add_argument("--program-flags", help="QTWEBENGINE_CHROMIUM_FLAGS for lexoradict only")
+    parser.add_argument("--settle", type=float, default=3)
+    args = parser.parse_args()
+    for name in ("program", "bare", "server", "data"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+
+    env = dict(os.environ)
+    for name in ("LEXORA_BENCH_LOG", "LEXORA_BENCH_LAG", "LEXORA_SERVICE_URL"):
+        env.pop(name, None)
+
+    port = free_port()
+    work = tempfile.mkdtemp(prefix="lexora-bench-server-")
+    server = subprocess.Popen([args.server, "--port", str(port), "--data", args.data,
+                               "--release", os.path.join(work, "release"),
+                               "--database", os.path.join(work, "reports.sqlite3")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    args.service = f"http://127.0.0.1:{port}/"
+    for _ in range(100):
+        try:
+            urllib.request.urlopen(args.service, timeout=1).read()
+            break
+        except OSError:
+            time.sleep(0.1)
+    silent = SilentService()
+    refused = f"http://127.0.0.1:{free_port()}/"
+
+    program, bare, lag = {}, {}, {}
+    try:
+        for i in range(args.runs):
+            print(f"run {i + 1}/{args.runs}", flush=True)
+            # Alternate which goes first, so neither always meets a warmer cache.
+            order = [(bare_run, bare), (program_run, program)]
+            for run_one, results in (order if i % 2 == 0 else order[::-1]):
+                run_one(args, env, results, args.idle_seconds)
+            for key, url, settle in () if args.no_lag else (("answers", args.service, 4), ("refuses", refused, 4),
+                                     ("silent", f"http://127.0.0.1:{silent.port}/", 13)):
+                lag_run(args, env, url, settle, lag, key)
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    report(args, program, bare, lag)
+
+
+def report(args, program, bare, lag):
+    def row(name, key, unit, target=None):
+        p, b = med(program.get(key, [])), med(bare.get(key, []))
+        ratio = p / b if b == b and b else float("nan")
+        line = f"{name:<34} {p:>9.1f} {b:>9.1f} {ratio:>7.2f}  {unit}"
+        if target:
+            line += f"   target {target}"
+        print(line)
+
+    print(f"\nmedians of {args.runs} runs each (n = program/bare: "
+          f"{len(program.get('start_painted', []))}/{len(bare.get('start_painted', []))})")
+    print(f"{'':<34} {'program':>9} {'bare':>9} {'ratio':>7}")
+    row("start -> start-up code done", "start_ready", "ms")
+    row("start -> window mapped", "start_mapped", "ms")
+    row("start -> main page painted", "start_painted", "ms", "<= 1.10x")
+    row("PSS shown", "pss_shown", "MiB", "<= 1.10x")
+    hidden, shown_bare = med(program.get("pss_hidden", [])), med(bare.get("pss_shown", []))
+    print(f"{'PSS hidden ' + str(int(args.idle_seconds)) + ' s (vs bare shown)':<34} {hidden:>9.1f} "
+          f"{shown_bare:>9.1f} {hidden / shown_bare if shown_bare else float('nan'):>7.2f}  MiB   target <= 0.65x")
+    row(f"idle CPU shown {int(args.idle_seconds)} s", "cpu_shown", "% core", "<= 0.1 %")
+    print(f"{'idle CPU hidden ' + str(int(args.idle_seconds)) + ' s':<34} {med(program.get('cpu_hidden', [])):>9.3f}"
+          f"{'':>18}  % core   target <= 0.1 %")
+    lookups = program.get("lookup", [])
+    print(f"{'look-up Enter -> result painted':<34} {med(lookups):>9.1f}{'':>18}  ms (n = {len(lookups)})"
+          f"   target <= 120")
+    for key, name in (("answers", "answers"), ("refuses", "refuses"), ("silent", "never answers")):
+        print(f"{'lag p50 / p99, service ' + name:<34} {med(lag.get(key + '_p50', [])):>9.2f} "
+              f"{med(lag.get(key + '_p99', [])):>9.2f}{'':>8}  ms   target p99 <= 16")
+    print("\nall values:")
+    for name, results in (("program", program), ("bare", bare), ("lag", lag)):
+        for key, values in sorted(results.items()):
+            print(f"  {name} {key}: " + " ".join(f"{v:.2f}" for v in values))
+
+
+if __name__ == "__main__":
+    main()
