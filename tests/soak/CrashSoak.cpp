@@ -21,12 +21,14 @@
 #include "linux/LocalSystemClock.h"
 #include "linux/PosixFileSystem.h"
 #include "linux/RegFileFormat.h"
+#include "linux/SafeProgramInstaller.h"
 #include "settings/Registry.h"
 #include "settings/SettingsTable.h"
 #include "words/HistoryFile.h"
 #include "words/SearchHistory.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +214,71 @@ Outcome CheckHistory(const std::string& folder, const std::vector<Writer>& write
     return outcome;
 }
 
+// ---- the updater's replacement of the program file ---------------------------------
+
+constexpr const char* kProgramName = "lexoradict";
+constexpr std::size_t kProgramSize = 300 * 1024;
+
+// Two versions of a program file, told apart by every byte: version 0 and version 1.
+std::string ProgramVersion(long version)
+{
+    std::string bytes = "#!/bin/sh\n# lexoradict version " + std::to_string(version) + "\n";
+    std::mt19937 random(static_cast<std::mt19937::result_type>(version + 1));
+    while (bytes.size() < kProgramSize) {
+        bytes.push_back(static_cast<char>(random()));
+    }
+    return bytes;
+}
+
+// The downloaded versions, written once by a whole-file rename so a killed writer
+// never leaves a half download behind (the updater checks its download's signature).
+std::string DownloadedVersion(const std::string& folder, long version)
+{
+    const fs::path downloads = fs::path(folder) / "downloads";
+    const fs::path path = downloads / ("version-" + std::to_string(version));
+    if (!fs::exists(path)) {
+        fs::create_directories(downloads);
+        const fs::path temporary = downloads / ("partial-" + std::to_string(::getpid()));
+        std::ofstream(temporary, std::ios::binary) << ProgramVersion(version);
+        fs::rename(temporary, path);
+    }
+    return path.string();
+}
+
+int WriteProgram(const std::string& folder, const std::string&, long first)
+{
+    const std::string downloaded[2] = {DownloadedVersion(folder, 0), DownloadedVersion(folder, 1)};
+    const std::string installed = (fs::path(folder) / kProgramName).string();
+    SafeProgramInstaller installer;
+    for (long number = first;; ++number) {
+        if (installer.Prepare(downloaded[number % 2], installed) && installer.Commit()) {
+            Acknowledge(number);
+        }
+    }
+}
+
+// The program file must be present once a replacement was acknowledged, executable, and
+// exactly one of the two versions; after acknowledged replacement n it holds version n % 2,
+// or the next one when that replacement finished but was not yet acknowledged.
+Outcome CheckProgram(const std::string& folder, const std::vector<Writer>& writers)
+{
+    static const std::string versions[2] = {ProgramVersion(0), ProgramVersion(1)};
+    Outcome outcome;
+    const long acknowledged = writers.front().acknowledged;
+    const fs::path installed = fs::path(folder) / kProgramName;
+    const auto bytes = ReadWholeFile(installed);
+    if (!bytes) {
+        outcome.unloadable += acknowledged >= 0;
+        return outcome;
+    }
+    struct stat info {};
+    const bool executable = ::stat(installed.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+    if (!executable || (*bytes != versions[0] && *bytes != versions[1])) {
+        ++outcome.unloadable;
+    }
+    return outcome;
+}
+
 // ---- driver ------------------------------------------------------------------------
 
 struct Scenario {
@@ -228,6 +295,9 @@ const std::vector<Scenario> kScenarios = {
     {"settings", "settings-writer", {"main"}, CheckSettings, 150},
     {"settings-two-writers", "settings-writer", {"main", "updater"}, CheckSettings, 150},
     {"history", "history-writer", {"history"}, CheckHistory, 300},
+    // A replacement of a 300 KB program file (write, flush, keep the previous, rename,
+    // read back) takes a few milliseconds to tens of them, depending on the flush.
+    {"program-replacement", "program-writer", {"updater"}, CheckProgram, 200},
 };
 
 struct Running {
@@ -352,7 +422,10 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[0] == "history-writer") {
         return WriteHistory(args[1], args[2], std::stol(args[3]));
     }
+    if (args.size() == 4 && args[0] == "program-writer") {
+        return WriteProgram(args[1], args[2], std::stol(args[3]));
+    }
     std::cerr << "usage: lexora-soak list | run <scenario> <kills> <folder> | "
-                 "<settings-writer|history-writer> <folder> <name> <first>\n";
+                 "<settings-writer|history-writer|program-writer> <folder> <name> <first>\n";
     return 2;
 }
