@@ -89,6 +89,20 @@ void ServiceProcess::Stop()
     pid_ = -1;
 }
 
+void ServiceProcess::Pause()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
+void ServiceProcess::Resume()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGCONT);
+    }
+}
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     QElapsedTimer timer;

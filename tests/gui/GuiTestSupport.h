@@ -28,6 +28,10 @@ public:
     ~ServiceProcess();
     void Start();
     void Stop();
+    // Freezes the running service (SIGSTOP): its port still accepts connections but
+    // nothing answers them, as with a hung server. Resume lets it go on.
+    void Pause();
+    void Resume();
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     int Port() const { return port_; }
 
