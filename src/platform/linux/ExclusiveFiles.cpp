@@ -1,10 +1,13 @@
 #include "linux/ExclusiveFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <random>
 
 namespace lexora {
@@ -76,6 +79,29 @@ std::string FolderOfPath(const std::string& path)
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void RemoveStaleExclusiveFiles(const std::string& prefix)
+{
+    constexpr std::time_t kStaleSeconds = 60;
+    const std::size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    const std::string namePrefix = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        struct stat info {};
+        if (name.size() == namePrefix.size() + 6 && name.starts_with(namePrefix) &&
+            ::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds) {
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
 }
 
 void SyncFolderOf(const std::string& path)

@@ -23,6 +23,11 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
 
 std::string FolderOfPath(const std::string& path);
 
+// Removes files "<prefix>XXXXXX" (as CreateExclusiveFile names them) older than a
+// minute: such a file was left by a writer that died before its rename (a write
+// takes milliseconds); without this every crash would leave one more file for good.
+void RemoveStaleExclusiveFiles(const std::string& prefix);
+
 // Makes a rename in the path's folder durable.
 void SyncFolderOf(const std::string& path);
 

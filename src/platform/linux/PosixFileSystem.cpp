@@ -1,6 +1,7 @@
 #include "linux/PosixFileSystem.h"
 
 #include "linux/AtomicReplace.h"
+#include "linux/ExclusiveFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,36 +14,6 @@
 #include <string>
 
 namespace lexora {
-namespace {
-
-// A temporary file this old was left by a writer that died before its rename (a
-// write takes milliseconds); without this, every crash mid-write would leave one
-// more file beside the real one for good.
-constexpr std::time_t kStaleTemporarySeconds = 60;
-
-void RemoveStaleTemporaries(const std::string& path, const std::string& temporaryPrefix)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string prefix = temporaryPrefix.substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) {
-        return;
-    }
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        struct stat info {};
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-            ::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleTemporarySeconds) {
-            ::unlinkat(::dirfd(directory), entry->d_name, 0);
-        }
-    }
-    ::closedir(directory);
-}
-
-}  // namespace
 
 std::optional<std::string> PosixFileSystem::ReadFile(const std::string& path) const
 {
@@ -99,7 +70,7 @@ bool PosixFileSystem::WriteFileAtomically(const std::string& path, std::string_v
     if (!ReplaceFileAtomically(path, temporaryPrefix, bytes, mode)) {
         return false;
     }
-    RemoveStaleTemporaries(path, temporaryPrefix);
+    RemoveStaleExclusiveFiles(temporaryPrefix);
     return true;
 }
 

@@ -14,11 +14,13 @@ namespace {
 constexpr std::size_t kMaxProgramFile = 256 * 1024 * 1024;
 constexpr const char* kBackupSuffix = ".previous";
 
+constexpr const char* kBesidePrefix = ".lexoradict.new-";
+
 // A new file beside `path` holding `bytes` with `mode`, flushed; its name, or empty.
 std::string WriteBeside(const std::string& path, std::string_view bytes, mode_t mode)
 {
     std::string name;
-    const int fd = CreateExclusiveFile(FolderOfPath(path) + "/.lexoradict.new-", 0600, name);
+    const int fd = CreateExclusiveFile(FolderOfPath(path) + "/" + kBesidePrefix, 0600, name);
     if (fd < 0) {
         return {};
     }
@@ -79,6 +81,8 @@ bool SafeProgramInstaller::Prepare(const std::string& downloadedPath, const std:
     if (!bytes) {
         return false;
     }
+    // Copies left by an updater that was killed mid-way.
+    RemoveStaleExclusiveFiles(FolderOfPath(installedPath) + "/" + kBesidePrefix);
     prepared_ = WriteBeside(installedPath, *bytes, mode);
     if (prepared_.empty()) {
         return false;
