@@ -6,6 +6,10 @@
 #include "linux/PrivateTemporaryFolder.h"
 #include "linux/ProcProcessTable.h"
 #include "linux/SafeProgramInstaller.h"
+
+#include <sys/time.h>
+
+#include <ctime>
 #include "linux/SodiumSignatureVerifier.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +293,25 @@ TEST(SafeProgramInstallerTest, ReplacesTheProgramKeepingTheExecutableBitAndTheOl
     EXPECT_EQ(ReadFile(installation.program.string() + ".previous"), installation.oldBytes);
     EXPECT_EQ(FolderEntries(installation.program.parent_path()),
               (std::vector<std::string>{"lexoradict", "lexoradict.previous"}));
+}
+
+TEST(SafeProgramInstallerTest, CopiesLeftByAKilledUpdaterGoOnceAMinuteOld)
+{
+    Installation installation;
+    const fs::path folder = installation.program.parent_path();
+    const fs::path stale = folder / ".lexoradict.new-Ab12Cd";
+    const fs::path recent = folder / ".lexoradict.new-Ef34Gh";
+    WriteFile(stale, "half a program");
+    WriteFile(recent, "another updater's copy, still being written");
+    const timeval longAgo[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(stale.c_str(), longAgo), 0);
+
+    SafeProgramInstaller installer;
+    ASSERT_TRUE(installer.Prepare(installation.downloaded, installation.program));
+    ASSERT_TRUE(installer.Commit());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_EQ(ReadFile(installation.program), installation.newBytes);
 }
 
 TEST(SafeProgramInstallerTest, AProgramFileWithoutExecuteRightsGetsTheOwnersAndAMissingOneIsCreated)
