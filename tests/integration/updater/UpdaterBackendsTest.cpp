@@ -6,11 +6,11 @@
 #include "linux/PrivateTemporaryFolder.h"
 #include "linux/ProcProcessTable.h"
 #include "linux/SafeProgramInstaller.h"
+#include "linux/SodiumSignatureVerifier.h"
 
 #include <sys/time.h>
 
 #include <ctime>
-#include "linux/SodiumSignatureVerifier.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
