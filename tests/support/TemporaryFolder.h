@@ -3,6 +3,8 @@
 // everything in it when the object goes.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace lexora::testing {
 
@@ -17,5 +19,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A whole file's bytes (empty when it cannot be read), and a file replaced by `bytes`.
+std::string ReadAll(const std::filesystem::path& path);
+void WriteAll(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace lexora::testing

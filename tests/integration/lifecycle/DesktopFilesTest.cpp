@@ -2,6 +2,7 @@
 // home, with the XDG variables pointing there.
 
 #include "ProcessTestSupport.h"
+#include "TemporaryFolder.h"
 #include "lifecycle/Branding.h"
 #include "linux/AutostartProjection.h"
 #include "linux/DesktopLauncherWriter.h"
@@ -29,18 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using lexora::testing::ReadAll;
+using lexora::testing::WriteAll;
 
 std::vector<std::string> Names(const fs::path& folder)
 {

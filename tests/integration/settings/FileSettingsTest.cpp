@@ -1,5 +1,6 @@
 // The settings stack on real files in a temporary folder, with real writer processes.
 
+#include "TemporaryFolder.h"
 #include "linux/AutostartProjection.h"
 #include "linux/FileRegistryBackend.h"
 #include "linux/RegFileFormat.h"
@@ -32,18 +33,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr auto kUser = RootKey::CurrentUser;
 const std::string kProgram(kProgramKey);
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using lexora::testing::ReadAll;
+using lexora::testing::WriteAll;
 
 unsigned Mode(const fs::path& path)
 {
