@@ -2,10 +2,13 @@
 // tries to open windows, local files and other programs and keeps its renderer busy.
 
 #include "GuiTestSupport.h"
+#include "mainwindow/HiddenViewRest.h"
+#include "mainwindow/WebBrowserView.h"
 
 #include <httplib.h>
 
 #include <QTest>
+#include <QWebEngineProfile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,6 +120,48 @@ TEST(BrowserViewGui, HostilePageOpensOnlyWebAddressesAndCannotFreezeTheWindow)
     }
     EXPECT_LE(rig.opened.size(), 1u);
     EXPECT_NE(window.Web().Address().find("/hostile"), std::string::npos);
+}
+
+TEST(BrowserViewGui, HiddenPageRestsAfterEachLoadUnlessKeptAwake)
+{
+    PageServer pages(std::map<std::string, std::string>{{"/one", "<html><body>one</body></html>"},
+                                                        {"/two", "<html><body>two</body></html>"}});
+    struct NoBrowser : WebAddressOpener {
+        void Open(const std::string&) override {}
+    } browser;
+    QObject owner;
+    QWidget window;
+    window.resize(300, 200);
+    WebBrowserView view(SharedBrowserProfile(&owner), browser, &window);
+    view.resize(300, 200);
+    bool keepAwake = false;
+    new HiddenViewRest(&window, &view.Page(), [&] { return keepAwake; });
+    int loads = 0;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&] { ++loads; });
+    const auto state = [&] { return view.Page().lifecycleState(); };
+    using State = QWebEnginePage::LifecycleState;
+
+    window.show();
+    view.Navigate(pages.Base() + "/one");
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }));
+    window.hide();
+    EXPECT_TRUE(WaitFor([&] { return state() == State::Discarded; }));
+
+    // Kept awake (a replay runs): a navigation wakes the page and it stays.
+    keepAwake = true;
+    view.Navigate(pages.Base() + "/two");
+    ASSERT_TRUE(WaitFor([&] { return loads == 2; }));
+    QTest::qWait(2000);  // the rest would come a second after the load
+    EXPECT_EQ(state(), State::Active);
+
+    // No longer: the next load ends in rest again.
+    keepAwake = false;
+    view.Navigate(pages.Base() + "/one");
+    ASSERT_TRUE(WaitFor([&] { return loads == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return state() == State::Discarded; }));
+    window.show();
+    EXPECT_TRUE(WaitFor([&] { return state() == State::Active && loads == 4; }));
+    EXPECT_EQ(view.Address(), pages.Base() + "/one");
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST_F(MainWindowGui, LookUpShowsTheResultRecordsTheWordAndEnablesStepping)
     EXPECT_EQ(rig.program().History().DisplayWord(0), "went");
     EXPECT_EQ(window.SearchText().text(), QStringLiteral("went"));
     EXPECT_NE(window.Button(8).Image(), ButtonImage::Disabled);
+    QTest::qWait(500);  // the completed page's frame reaches the window
     SaveScreenshot(window, QStringLiteral("main-window-result"));
 
     rig.Search(QStringLiteral("apple"));
@@ -130,7 +131,8 @@ TEST_F(MainWindowGui, LostServiceHidesTheWindowAndItsReturnReloadsBothViews)
     MainWindow& window = rig.window();
     TrayIcon& tray = rig.program().Tray();
     ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
-    EXPECT_TRUE(tray.IsShown());
+    // The icon comes once the main page is there.
+    EXPECT_TRUE(WaitFor([&] { return tray.IsShown(); }));
     EXPECT_EQ(tray.Image(), TrayImage::Main);
     EXPECT_EQ(tray.ToolTip(), QStringLiteral("Lexora桌面版"));
 
@@ -156,11 +158,25 @@ TEST_F(MainWindowGui, LostServiceHidesTheWindowAndItsReturnReloadsBothViews)
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(MainWindowGui, TheTrayIconAndStartBalloonFollowTheMainPage)
+{
+    ProgramRig rig(Service());
+    TrayIcon& tray = rig.program().Tray();
+    // Decided during the start, put on screen once the main page is there.
+    EXPECT_EQ(tray.BalloonCount(), 1);
+    EXPECT_EQ(tray.LastBalloon(), QStringLiteral("Lexora桌面版已启动，在任何情况下点击图标呼出主窗口！"));
+    EXPECT_FALSE(tray.IsShown());
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    EXPECT_TRUE(WaitFor([&] { return tray.IsShown(); }));
+    EXPECT_EQ(tray.Image(), TrayImage::Main);
+}
+
 TEST_F(MainWindowGui, OfflineStartIsHiddenWithTheOfflineIcon)
 {
     Service().Stop();
     ProgramRig rig(Service());
-    QTest::qWait(500);
+    // Nothing to wait for: the icon comes at once.
+    EXPECT_TRUE(WaitFor([&] { return rig.program().Tray().IsShown(); }));
     EXPECT_FALSE(rig.window().isVisible());
     EXPECT_EQ(rig.program().Tray().Image(), TrayImage::Offline);
     EXPECT_EQ(rig.program().Tray().LastBalloon(),
@@ -238,9 +254,6 @@ TEST_F(MainWindowGui, DesignSizeScreenshot)
                                                                                  : QStringLiteral("main-window"));
 }
 
-namespace lexora::gui {
-namespace {
-
 // A real pointer on the virtual desktop, through the window manager.
 void Drag(QPoint from, QPoint to)
 {
@@ -279,32 +292,46 @@ TEST(MainWindowDesktop, TitleBarMovesAndTheCornerSizesWithinTheLock)
     EXPECT_EQ(window.Web().width(), 340 - 8);
 }
 
-}  // namespace
-}  // namespace lexora::gui
-
-TEST_F(MainWindowGui, HiddenWindowDiscardsTheAdvertPageAndTheMainViewKeepsLoading)
+TEST_F(MainWindowGui, HiddenWindowDiscardsBothPagesAndTheMainViewStillLoadsWhenAsked)
 {
     ProgramRig rig(Service());
     MainWindow& window = rig.window();
-    QWebEnginePage& advert = window.WebAd().Page();
+    ServicePage& main = window.Web().Page();
+    ServicePage& advert = window.WebAd().Page();
+    const auto discarded = [](QWebEnginePage& page) {
+        return page.lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+    };
     ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
     ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
     ASSERT_TRUE(WaitFor([&] { return window.WebAd().Address().find("cs/ad.asp") != std::string::npos; }));
-    EXPECT_EQ(advert.lifecycleState(), QWebEnginePage::LifecycleState::Active);
 
     window.Hide();
-    EXPECT_TRUE(WaitFor([&] { return advert.lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
-    // Idle replay looks words up while the window is hidden: the main view still
-    // loads them and reports each completed document.
+    EXPECT_TRUE(WaitFor([&] { return discarded(main) && discarded(advert); }));
+    // A look-up while hidden (as idle replay makes) wakes the main page; it loads,
+    // is judged and recorded, and rests again.
     window.SetText("apple");
     window.Words().SearchButtonClick();
     EXPECT_TRUE(rig.WaitForPage("search.asp?w=apple"));
     EXPECT_EQ(rig.program().History().Count(), 1);
-    EXPECT_EQ(advert.lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+    EXPECT_TRUE(WaitFor([&] { return discarded(main); }));
+    EXPECT_TRUE(discarded(advert));
 
+    // Showing brings both back. The result page reloads without being judged again:
+    // the box keeps what it holds and nothing more completes.
+    window.SetText("pear");
+    const int completed = main.CompletedCount();
+    bool reloaded = false;
+    QObject::connect(&main, &QWebEnginePage::loadFinished, &main, [&] { reloaded = true; });
     window.ShowNormal();
-    EXPECT_TRUE(WaitFor([&] { return advert.lifecycleState() == QWebEnginePage::LifecycleState::Active; }));
-    EXPECT_TRUE(WaitFor([&] { return window.WebAd().Address().find("cs/ad.asp") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] { return reloaded && advert.lifecycleState() == QWebEnginePage::LifecycleState::Active; }));
+    EXPECT_EQ(main.lifecycleState(), QWebEnginePage::LifecycleState::Active);
+    EXPECT_NE(window.Web().Address().find("search.asp?w=apple"), std::string::npos);
+    EXPECT_EQ(main.CompletedCount(), completed);
+    EXPECT_EQ(window.SearchText().text(), QStringLiteral("pear"));
+    EXPECT_EQ(rig.program().History().Count(), 1);
+    // Pages loaded after that are judged as before.
+    rig.Search(QStringLiteral("went"));
+    EXPECT_TRUE(WaitFor([&] { return rig.program().History().Count() == 2; }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // lexoradict: the desktop program. "-bg" starts it with the main window hidden.
 
 #include "app/BenchmarkProbe.h"
+#include "app/BrowserEngineSetup.h"
 #include "app/Program.h"
 #include "embedded/LexoraDictUpdate.h"
 #include "lifecycle/QuitSignalNotifier.h"
@@ -14,23 +15,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Chromium refuses to run as root with its sandbox on; the engine reads these
-// before it starts. A user's own settings of them win.
-void PrepareBrowserEngine()
-{
-    if (geteuid() == 0) {
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
-    // Both views show the service's pages: one renderer process for the site, not one per view.
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site", 0);
-    // The engine prints its whole configuration at start unless told otherwise.
-    setenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false", 0);
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     // A second instance ends before it opens a display, sends anything or reads a setting.
@@ -40,7 +24,7 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
 
-    PrepareBrowserEngine();
+    lexora::PrepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexoradict"));
     QApplication::setQuitOnLastWindowClosed(false);

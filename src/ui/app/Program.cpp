@@ -7,10 +7,14 @@
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace lexora {
 
 namespace {
+
+// How long the tray icon waits for the main page at start.
+constexpr int kTrayHoldLimitMs = 3000;
 
 // The program's own icon, installed beside it.
 std::string ProgramIconPath(const std::string& programFolder)
@@ -68,11 +72,18 @@ void Program::CreateShown(const StartState& state)
 {
     CreateMainWindow(state);
     window_->show();
+    // The tray icon and the start balloon follow the main page, or a slow
+    // service's silence, so that they never delay the first look at the window.
+    const auto release = [this] { tray_.Release(); };
+    QTimer::singleShot(kTrayHoldLimitMs, window_.get(), release);
+    QObject::connect(&window_->Web(), &QWebEngineView::loadFinished, window_.get(), release,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void Program::CreateHidden(const StartState& state)
 {
     CreateMainWindow(state);
+    QTimer::singleShot(0, window_.get(), [this] { tray_.Release(); });
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Hidden with no tray to call it back from: wait in the taskbar instead.
         window_->showMinimized();
@@ -83,6 +94,7 @@ void Program::CreateMainWindow(const StartState& state)
 {
     startOnline_ = state.isOnline;
     runner_ = std::make_unique<QtTaskRunner>();
+    tray_.Hold();
     window_ = std::make_unique<MainWindow>(MainWindowContext{
         settings_,
         service_,

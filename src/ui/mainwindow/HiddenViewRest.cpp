@@ -1,8 +1,9 @@
 #include "mainwindow/HiddenViewRest.h"
 
+#include "mainwindow/WebBrowserView.h"
+
 #include <QEvent>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWidget>
 
 #include <malloc.h>
@@ -13,15 +14,18 @@ namespace {
 
 // Long enough for the engine to have let go of the page.
 constexpr int kTrimDelayMs = 2000;
+// A page rests this long after the window hid or its last load ended, so that a
+// navigation that follows at once (after a wake) has begun by then.
+constexpr int kRestDelayMs = 1000;
 
 }  // namespace
 
-HiddenViewRest::HiddenViewRest(QWidget* window, QWebEnginePage* page)
-    : QObject(window), window_(window), page_(page)
+HiddenViewRest::HiddenViewRest(QWidget* window, ServicePage* page, std::function<bool()> keepAwake)
+    : QObject(window), window_(window), page_(page), keepAwake_(std::move(keepAwake))
 {
     window->installEventFilter(this);
-    // A navigation (the online monitor's reload) wakes a discarded page: it rests
-    // again once loaded, unless the window came back meanwhile.
+    // A navigation (the online monitor's reload, a replayed word) wakes a discarded
+    // page: it rests again once loaded, unless the window came back meanwhile.
     connect(page, &QWebEnginePage::loadFinished, this, [this] { RestLater(); });
 }
 
@@ -39,14 +43,14 @@ bool HiddenViewRest::eventFilter(QObject* watched, QEvent* event)
 
 void HiddenViewRest::RestLater()
 {
-    // After the hide has reached the view: the engine refuses to discard a visible page.
-    QTimer::singleShot(0, this, [this] { Rest(); });
+    QTimer::singleShot(kRestDelayMs, this, [this] { Rest(); });
 }
 
 void HiddenViewRest::Rest()
 {
-    if (window_->isVisible() || page_->isVisible() ||
-        page_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+    // A page still loading or waking rests when that load ends.
+    if (window_->isVisible() || page_->isVisible() || page_->isLoading() || page_->IsWaking() ||
+        page_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded || (keepAwake_ && keepAwake_())) {
         return;
     }
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);

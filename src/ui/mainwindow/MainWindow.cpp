@@ -67,13 +67,15 @@ MainWindow::MainWindow(MainWindowContext context) : QWidget(nullptr, Qt::Window 
     resize(TwipsToPixelsX(kDesignWidthTwips, Scale()), TwipsToPixelsY(kDesignHeightTwips, Scale()));
 
     CreateElements();
-    new HiddenViewRest(this, webad_->page());  // the advert page rests while the window is hidden
     new CaretBlinkLimit(this);
 
     words_ = std::make_unique<WordsController>(WordsPorts{*this, *web_, *this, *this, context_.balloon},
                                                context_.history, context_.service.catalogue,
                                                context_.service.identity, context_.service.version,
                                                context_.settings, context_.clock, context_.timers);
+    // Both pages rest while the window is hidden; the main one stays while it replays words.
+    new HiddenViewRest(this, &webad_->Page());
+    new HiddenViewRest(this, &web_->Page(), [this] { return words_->Replay().IsAutoPlaying(); });
     logic_ = std::make_unique<MainWindowLogic>(
         MainWindowPorts{*this, *this, *this, context_.browser, context_.tray, context_.balloon, *this, *web_, *webad_,
                         context_.runner},

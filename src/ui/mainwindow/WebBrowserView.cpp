@@ -56,6 +56,37 @@ ServicePage::ServicePage(QWebEngineProfile* profile, WebAddressOpener& browser, 
 {
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
+    connect(this, &QWebEnginePage::lifecycleStateChanged, this, [this](LifecycleState state) {
+        if (state == LifecycleState::Discarded) {
+            discarded_ = true;
+        } else if (discarded_) {
+            discarded_ = false;
+            quiet_ = true;
+        }
+    });
+    // A document's reports arrive before its load ends: the restore is over then.
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        quiet_ = false;
+        if (afterWake_) {
+            const QUrl url = *afterWake_;
+            afterWake_.reset();
+            setUrl(url);
+        }
+    });
+}
+
+void ServicePage::Open(const QUrl& url)
+{
+    if (IsWaking()) {
+        afterWake_ = url;
+        return;
+    }
+    if (lifecycleState() == LifecycleState::Discarded) {
+        afterWake_ = url;
+        setLifecycleState(LifecycleState::Active);
+        return;
+    }
+    setUrl(url);
 }
 
 void ServicePage::SetDocumentCompleteHandler(DocumentCompleteHandler handler)
@@ -88,7 +119,7 @@ bool ServicePage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
 void ServicePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                            const QString&)
 {
-    if (!documentComplete_ || !message.startsWith(token_)) {
+    if (!documentComplete_ || quiet_ || !message.startsWith(token_)) {
         return;
     }
     const QJsonObject report = QJsonDocument::fromJson(message.mid(token_.size()).toUtf8()).object();
@@ -119,7 +150,7 @@ WebBrowserView::WebBrowserView(QWebEngineProfile* profile, WebAddressOpener& bro
 
 void WebBrowserView::Navigate(const std::string& url)
 {
-    setUrl(QUrl(QString::fromStdString(EscapeForNavigation(url)), QUrl::TolerantMode));
+    page_->Open(QUrl(QString::fromStdString(EscapeForNavigation(url)), QUrl::TolerantMode));
 }
 
 std::string WebBrowserView::Address() const

@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowPorts.h"
 #include "words/WordPorts.h"
 
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -31,6 +32,13 @@ public:
     // frames included (a frame before the page that holds it), with the body's
     // HTML serialised with simple attribute values unquoted; no body gives nullopt.
     void SetDocumentCompleteHandler(DocumentCompleteHandler handler);
+    // Loads `url` for the program. A discarded page is woken first and loads `url`
+    // once it has restored its last document: started before, the restore would
+    // cancel it.
+    void Open(const QUrl& url);
+    // A discarded page that wakes (its view shown again, or for Open) restores its
+    // last document without reporting it: that was reported when it first loaded.
+    bool IsWaking() const { return quiet_ || afterWake_.has_value(); }
     // The address of the document that completed last, and how many have.
     const std::string& LastCompleted() const { return lastCompleted_; }
     int CompletedCount() const { return completed_; }
@@ -51,6 +59,9 @@ private:
     QString token_;
     std::string lastCompleted_;
     int completed_ = 0;
+    bool discarded_ = false;
+    bool quiet_ = false;              // restoring after a discard
+    std::optional<QUrl> afterWake_;  // what Open asked for meanwhile
     qint64 lastOutsideOpen_ = 0;
 };
 

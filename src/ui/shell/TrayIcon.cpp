@@ -48,19 +48,21 @@ QAction* TrayIcon::Action(TrayMenuItem item) const
 
 void TrayIcon::AddTrayIcon(TrayImage image, const std::string& tip)
 {
+    wanted_ = true;
     ModifyTrayIcon(image, tip);
-    icon_.show();
 }
 
 void TrayIcon::ModifyTrayIcon(TrayImage image, const std::string& tip)
 {
     image_ = image;
-    icon_.setIcon(SkinIcon(image));
-    icon_.setToolTip(QString::fromStdString(tip));
+    tip_ = QString::fromStdString(tip);
+    PutOnScreen();
 }
 
 void TrayIcon::RemoveTrayIcon()
 {
+    wanted_ = false;
+    heldBalloon_.reset();
     icon_.hide();
 }
 
@@ -72,7 +74,34 @@ void TrayIcon::ShowBalloon(const std::string& text, const std::string& title, Ba
                                               : icon == BalloonIcon::Warning   ? QSystemTrayIcon::Warning
                                               : icon == BalloonIcon::Error     ? QSystemTrayIcon::Critical
                                                                                : QSystemTrayIcon::NoIcon;
+    if (held_) {
+        heldBalloon_ = Balloon{QString::fromStdString(title), lastBalloon_, kind};
+        return;
+    }
     icon_.showMessage(QString::fromStdString(title), lastBalloon_, kind);
+}
+
+void TrayIcon::Release()
+{
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    PutOnScreen();
+    if (heldBalloon_ && wanted_) {
+        icon_.showMessage(heldBalloon_->title, heldBalloon_->text, heldBalloon_->kind);
+    }
+    heldBalloon_.reset();
+}
+
+void TrayIcon::PutOnScreen()
+{
+    if (held_ || !wanted_) {
+        return;
+    }
+    icon_.setIcon(SkinIcon(image_));
+    icon_.setToolTip(tip_);
+    icon_.show();
 }
 
 void TrayIcon::PopUpAtPointer()

@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 
 #include <map>
+#include <optional>
 
 namespace lexora {
 
@@ -28,9 +29,15 @@ public:
     void ShowBalloon(const std::string& text, const std::string& title, BalloonIcon icon) override;
     void PopUpAtPointer() override;
 
+    // Until Release(), the icon and balloons are decided but not put on screen.
+    // At start the main page comes first: docking at the tray host and a balloon
+    // cost the user-interface thread about a tenth of a second.
+    void Hold() { held_ = true; }
+    void Release();
+
     bool IsShown() const { return icon_.isVisible(); }
     TrayImage Image() const { return image_; }
-    QString ToolTip() const { return icon_.toolTip(); }
+    QString ToolTip() const { return tip_; }
     QMenu& Menu() { return menu_; }
     QAction* Action(TrayMenuItem item) const;
     QSystemTrayIcon& SystemIcon() { return icon_; }
@@ -40,6 +47,13 @@ public:
 private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void ShowChecks(const TrayMenuChecks& checks);
+    void PutOnScreen();
+
+    struct Balloon {
+        QString title;
+        QString text;
+        QSystemTrayIcon::MessageIcon kind;
+    };
 
     QSystemTrayIcon icon_;
     QMenu menu_;
@@ -47,6 +61,10 @@ private:
     TrayMenu* logic_ = nullptr;
     QWidget* mainWindow_ = nullptr;
     TrayImage image_ = TrayImage::Main;
+    QString tip_;
+    bool wanted_ = false;  // added and not removed
+    bool held_ = false;
+    std::optional<Balloon> heldBalloon_;  // a newer balloon replaces an older one anyway
     QString lastBalloon_;
     int balloons_ = 0;
 };

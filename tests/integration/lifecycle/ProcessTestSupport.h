@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct Child {
 };
 
 // `environment`: "NAME=value" entries; empty means this process's environment.
+// A sanitizer build's options go along either way, so a child is checked as its
+// parent is.
 inline Child StartChild(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
 {
     int fds[2];
@@ -38,6 +41,11 @@ inline Child StartChild(const std::vector<std::string>& args, const std::vector<
     }
     argv.push_back(nullptr);
     std::vector<std::string> envCopy = environment;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name); value != nullptr && !environment.empty()) {
+            envCopy.push_back(std::string(name) + "=" + value);
+        }
+    }
     std::vector<char*> envp;
     for (std::string& entry : envCopy) {
         envp.push_back(entry.data());

@@ -1,0 +1,23 @@
+#include "app/BrowserEngineSetup.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace lexora {
+
+void PrepareBrowserEngine()
+{
+    // Chromium refuses to run as root with its sandbox on.
+    if (geteuid() == 0) {
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+    // Both views show the service's pages: one renderer process for the site, not one per view.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site", 0);
+    // A small window of text pages needs no graphics driver: the software scene graph
+    // saves the driver's memory (some 40 MiB with Mesa's llvmpipe) and its set-up at start.
+    setenv("QT_QUICK_BACKEND", "software", 0);
+    // The engine prints its whole configuration at start unless told otherwise.
+    setenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false", 0);
+}
+
+}  // namespace lexora
