@@ -54,17 +54,29 @@ void InitialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+
+// One handle per calling thread, kept between requests: the next request to the
+// same service reuses its connection (the online probe asks every 3 s).
+CURL* ThreadHandle()
+{
+    thread_local const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
+                                                                                 &curl_easy_cleanup);
+    if (handle) {
+        curl_easy_reset(handle.get());  // options go; connections and the name cache stay
+    }
+    return handle.get();
+}
+
 }  // namespace
 
 CurlHttpTransport::CurlHttpTransport(HttpLimits limits) : limits_(limits) { InitialiseCurlOnce(); }
 
 std::optional<std::string> CurlHttpTransport::Get(const std::string& url)
 {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-    if (!handle) {
+    CURL* curl = ThreadHandle();
+    if (curl == nullptr) {
         return std::nullopt;
     }
-    CURL* curl = handle.get();
     BodySink sink{{}, limits_.maxBodyBytes};
 
     const std::string sendable = MakeSendable(url);

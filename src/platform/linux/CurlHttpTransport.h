@@ -15,8 +15,9 @@ struct HttpLimits {
     std::size_t maxBodyBytes = 16 * 1024 * 1024;  // a larger body counts as no answer
 };
 
-// HTTP and HTTPS through libcurl: one handle per request, redirects followed
-// (at most 5, http and https only), no signals, so any thread may call Get.
+// HTTP and HTTPS through libcurl: one handle per calling thread, so a thread's
+// next request to the same server reuses the connection; redirects followed (at
+// most 5, http and https only), no signals, so any thread may call Get.
 class CurlHttpTransport final : public HttpTransport {
 public:
     explicit CurlHttpTransport(HttpLimits limits = {});

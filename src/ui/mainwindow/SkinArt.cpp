@@ -46,8 +46,15 @@ QPixmap SkinPicture(const QString& name, QSize size, qreal devicePixelRatio)
 
 QSize SkinPictureSize(const QString& name)
 {
+    // Asked at every paint of the window: the artwork is parsed once.
+    static QHash<QString, QSize> sizes;
+    if (const auto found = sizes.constFind(name); found != sizes.constEnd()) {
+        return *found;
+    }
     QSvgRenderer renderer(ResourcePath(name));
-    return renderer.isValid() ? renderer.defaultSize() : QSize(16, 16);
+    const QSize size = renderer.isValid() ? renderer.defaultSize() : QSize(16, 16);
+    sizes.insert(name, size);
+    return size;
 }
 
 QIcon SkinIcon(TrayImage image)
