@@ -2,8 +2,8 @@
 # A service that comes and goes (not part of CI's default run, it takes about twenty
 # minutes): the real program under a virtual desktop against lexora-server stopped and
 # started FLAPS times (default 100) at random intervals of 0.5-10 s, then once frozen.
-# Prints the counts (changes of the online state, balloons, heartbeat lag, threads);
-# exits non-zero when a check failed.
+# Prints the counts (changes of the online state, balloons, heartbeat lag, threads,
+# memory); exits non-zero when a check failed.
 #   scripts/flap.sh [FLAPS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

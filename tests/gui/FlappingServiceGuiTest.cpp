@@ -1,7 +1,7 @@
 // The real program against a lexora-server that is stopped and started many times
 // at random intervals and once frozen (its port accepts and never answers): one
 // balloon per real change of the online state, a window that keeps serving events,
-// and no threads left behind. LEXORA_FLAP_COUNT sets the number of flaps (10 by
+// and no threads or memory left behind. LEXORA_FLAP_COUNT sets the number of flaps (10 by
 // default, with short intervals so the run stays short; scripts/flap.sh runs 100).
 
 #include "GuiTestSupport.h"
@@ -15,8 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace lexora::gui {
 namespace {
@@ -27,6 +33,49 @@ long ThreadCount()
 {
     const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
     return static_cast<long>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+// Proportional set size of this process and its descendants (the browser engine's
+// helpers), in KiB.
+long TreePssKiB()
+{
+    std::map<long, std::vector<long>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        if (end == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(end + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        children[parent].push_back(std::stol(name));
+    }
+    long total = 0;
+    std::vector<long> pending{static_cast<long>(getpid())};
+    while (!pending.empty()) {
+        const long pid = pending.back();
+        pending.pop_back();
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        for (std::string key; rollup >> key;) {
+            long kib = 0;
+            if (key == "Pss:" && rollup >> kib) {
+                total += kib;
+                break;
+            }
+        }
+        for (const long child : children[pid]) {
+            pending.push_back(child);
+        }
+    }
+    return total;
 }
 
 int FlapCount()
@@ -113,11 +162,18 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     const int balloonsAtStart = tray.BalloonCount();
     Heartbeat heartbeat(program);
 
+    long pssAfterFirstFlap = 0;
     for (int flap = 0; flap < flaps; ++flap) {
         service.Stop();
         RunFor(milliseconds(intervalMs(random)));
         service.Start();
         RunFor(milliseconds(intervalMs(random)));
+        if (flap == 0) {
+            // The state the run ends in: online, the window hidden, its pages at rest.
+            WaitFor([&] { return program.IsOnline(); }, std::chrono::seconds(30));
+            RunFor(milliseconds(4000));
+            pssAfterFirstFlap = TreePssKiB();
+        }
     }
 
     // Frozen: connections are accepted and never answered, so every probe runs into
@@ -135,14 +191,16 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     EXPECT_TRUE(WaitFor([&] { return program.IsOnline(); }, std::chrono::seconds(30)));
     RunFor(milliseconds(4000));
     const long threadsAtEnd = ThreadCount();
+    const long pssAtEnd = TreePssKiB();
     const int balloons = tray.BalloonCount() - balloonsAtStart;
 
     std::printf("flapping service: seed %u  flaps %d  transitions %ld  balloons %d  heartbeat beats %ld"
                 "  lag p50 %lld ms  p99 %lld ms  beats while frozen %ld (largest gap %lld ms)"
-                "  threads %ld -> %ld\n",
+                "  threads %ld -> %ld  memory (PSS, after the first flap -> end) %ld -> %ld MiB\n",
                 seed, flaps, heartbeat.Transitions(), balloons, heartbeat.Ticks(),
                 static_cast<long long>(heartbeat.LagAt(0.50)), static_cast<long long>(heartbeat.LagAt(0.99)),
-                ticksDuringFreeze, static_cast<long long>(largestGapDuringFreeze), threadsAtStart, threadsAtEnd);
+                ticksDuringFreeze, static_cast<long long>(largestGapDuringFreeze), threadsAtStart, threadsAtEnd,
+                pssAfterFirstFlap / 1024, pssAtEnd / 1024);
     std::fflush(stdout);
 
     EXPECT_TRUE(program.IsOnline());
@@ -151,6 +209,8 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     EXPECT_GT(ticksDuringFreeze, 1);
     // The browser engine and the probe worker may start a few threads of their own.
     EXPECT_LE(threadsAtEnd, threadsAtStart + 6);
+    // Caches fill a little; a leak of a fraction of a MiB per change would show here.
+    EXPECT_LE(pssAtEnd, pssAfterFirstFlap + pssAfterFirstFlap / 5);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ struct StubAnswer {
 
 class ServiceStub {
 public:
-    ServiceStub()
+    // `requestsPerConnection`: after that many requests the stub closes a connection.
+    explicit ServiceStub(std::size_t requestsPerConnection = 100)
     {
+        server_.set_keep_alive_max_count(requestsPerConnection);
         server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
             Reply(request, response);
             response.set_header(kAnsweredHeader, "1");
@@ -65,6 +67,13 @@ public:
         return targets_;
     }
 
+    // The client's port of each request's connection, in order.
+    std::vector<int> ClientPorts() const
+    {
+        std::lock_guard lock(mutex_);
+        return clientPorts_;
+    }
+
     std::string LastTarget() const
     {
         std::lock_guard lock(mutex_);
@@ -78,6 +87,7 @@ private:
     {
         std::lock_guard lock(mutex_);
         targets_.push_back(request.target);
+        clientPorts_.push_back(request.remote_port);
         const auto answer = answers_.find(request.path);
         const StubAnswer reply = answer != answers_.end() ? answer->second : StubAnswer{200, "ok", {}};
         response.status = reply.status;
@@ -93,6 +103,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, StubAnswer> answers_;
     std::vector<std::string> targets_;
+    std::vector<int> clientPorts_;
 };
 
 }  // namespace lexora::testing

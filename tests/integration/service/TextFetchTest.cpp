@@ -247,5 +247,24 @@ TEST_F(TextFetchTest, WorkerThreadsFetchAtTheSameTime)
     }
 }
 
+TEST(TextFetchConnectionTest, AThreadsRequestsShareAConnectionUntilTheServiceClosesIt)
+{
+    // The stub closes every connection after its third request.
+    testing::ServiceStub service(3);
+    CurlHttpTransport transport(kTestLimits);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(transport.Get(service.BaseUrl()), "ok") << i;
+    }
+    const std::vector<int> ports = service.ClientPorts();
+    ASSERT_EQ(ports.size(), 7u);
+    EXPECT_EQ(std::set<int>(ports.begin(), ports.begin() + 3).size(), 1u);
+    EXPECT_EQ(std::set<int>(ports.begin(), ports.end()).size(), 3u);
+
+    // Another thread has a connection of its own.
+    std::async(std::launch::async, [&] { EXPECT_EQ(transport.Get(service.BaseUrl()), "ok"); }).get();
+    const std::vector<int> all = service.ClientPorts();
+    EXPECT_EQ(std::set<int>(all.begin(), all.end()).size(), 4u);
+}
+
 }  // namespace
 }  // namespace lexora
