@@ -13,9 +13,12 @@ void PrepareBrowserEngine()
     }
     // Both views show the service's pages: one renderer process for the site, not one per view.
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site", 0);
-    // A small window of text pages needs no graphics driver: the software scene graph
-    // saves the driver's memory (some 40 MiB with Mesa's llvmpipe) and its set-up at start.
+    // A small window of text pages needs no graphics driver. Qt Quick's software scene
+    // graph draws the views, and without an OpenGL integration on X11 neither Qt nor
+    // the engine loads the driver: some 40 MiB with Mesa's llvmpipe, and its set-up at
+    // start. The engine then composes its pages in software.
     setenv("QT_QUICK_BACKEND", "software", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
     // The engine prints its whole configuration at start unless told otherwise.
     setenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false", 0);
 }
