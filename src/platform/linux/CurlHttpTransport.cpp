@@ -54,7 +54,6 @@ void InitialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-
 // One handle per calling thread, kept between requests: the next request to the
 // same service reuses its connection (the online probe asks every 3 s).
 CURL* ThreadHandle()
