@@ -23,7 +23,7 @@ MainWindowLogic::MainWindowLogic(MainWindowPorts ports, ServiceAccess service, P
       adverts_(ports.advertLabel, timers),
       monitor_({ports.runner, ports.tray, ports.balloon, ports.web, ports.webad, ports.window}, service_.catalogue,
                [fetcher = &service_.fetcher, url = service_.catalogue.BaseUrl()] { return fetcher->HttpGetText(url); },
-               timers, isOnline)
+               isOnline)
 {
     monitor_.Start();
 }

@@ -5,43 +5,62 @@
 namespace lexora {
 
 OnlineMonitor::OnlineMonitor(OnlineMonitorPorts ports, const ServiceCatalogue& catalogue,
-                             std::function<std::string()> probe, TimerFactory& timers, bool initiallyOnline)
+                             std::function<std::string()> probe, bool initiallyOnline)
     : ports_(ports),
       catalogue_(catalogue),
       probe_(std::move(probe)),
-      timer_(timers.CreateTimer(kOnlineProbeInterval, TimerMode::Periodic, [this] { Tick(); })),
-      isOnline_(initiallyOnline)
+      state_(std::make_shared<State>(initiallyOnline))
 {
 }
 
-void OnlineMonitor::Tick()
+OnlineMonitor::~OnlineMonitor()
 {
-    // A probe still waiting for a slow service: this tick is its successor.
-    if (probing_) {
-        return;
-    }
-    probing_ = true;
-    ports_.runner.Run(probe_, [this](const std::string& reply) {
-        probing_ = false;
-        Apply(!reply.empty());
-    });
+    state_->monitorGone = true;
+}
+
+void OnlineMonitor::Start()
+{
+    ports_.runner.RunEvery(
+        kOnlineProbeInterval,
+        [probe = probe_, state = state_]() -> std::optional<std::string> {
+            // A change still on its way: judge the next answer once it has landed.
+            if (state->changeOnItsWay || state->monitorGone) {
+                return std::nullopt;
+            }
+            const bool reachable = !probe().empty();
+            // The same answer again would only be stored again: the user-interface
+            // thread sleeps on through it.
+            if (reachable == state->isOnline) {
+                return std::nullopt;
+            }
+            state->changeOnItsWay = true;
+            return std::string(reachable ? "reachable" : "");
+        },
+        [this, state = state_](const std::string& reply) {
+            if (state->monitorGone) {
+                return;
+            }
+            Apply(!reply.empty());
+            state_->changeOnItsWay = false;
+        });
 }
 
 void OnlineMonitor::Apply(bool reachable)
 {
-    if (reachable && !isOnline_) {
+    const bool wasOnline = state_->isOnline;
+    if (reachable && !wasOnline) {
         ports_.tray.ModifyTrayIcon(TrayImage::Main, std::string(kTrayTip));
         ports_.balloon.ShowBalloon(std::string(kConnectedBalloon), std::string(kFriendlyReminder),
                                    BalloonIcon::Information);
         ports_.web.Navigate(catalogue_.MainPageUrl());
         ports_.webad.Navigate(catalogue_.AdvertPageUrl());
-    } else if (!reachable && isOnline_) {
+    } else if (!reachable && wasOnline) {
         ports_.tray.ModifyTrayIcon(TrayImage::Offline, std::string(kTrayTip));
         ports_.balloon.ShowBalloon(std::string(kDisconnectedBalloon), std::string(kFriendlyReminder),
                                    BalloonIcon::Information);
         ports_.window.Hide();
     }
-    isOnline_ = reachable;
+    state_->isOnline = reachable;
 }
 
 }  // namespace lexora

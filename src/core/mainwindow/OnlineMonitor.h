@@ -5,10 +5,10 @@
 // returning one reloads both browser views.
 
 #include "base/TaskRunner.h"
-#include "base/Timer.h"
 #include "mainwindow/MainWindowPorts.h"
 #include "words/WordPorts.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,23 +39,30 @@ public:
     // `probe` fetches the base address and returns the reply's text (empty on any
     // failure); it runs on the runner's worker.
     OnlineMonitor(OnlineMonitorPorts ports, const ServiceCatalogue& catalogue, std::function<std::string()> probe,
-                  TimerFactory& timers, bool initiallyOnline);
+                  bool initiallyOnline);
+    ~OnlineMonitor();
+    OnlineMonitor(OnlineMonitor&&) = delete;
 
-    // timOnline runs from here to the end of the program.
-    void Start() { timer_->SetEnabled(true); }
-    bool IsOnline() const { return isOnline_; }
-    bool IsProbing() const { return probing_; }
+    // timOnline: from here to the end of the program, a probe every three seconds
+    // on the runner's worker. Only a change of the answer comes to this thread.
+    void Start();
+    bool IsOnline() const { return state_->isOnline; }
 
 private:
-    void Tick();
+    // Shared with the probe on the worker, which may outlive the monitor. Only the
+    // user-interface thread writes isOnline, and not while a change is on its way.
+    struct State {
+        std::atomic<bool> isOnline;
+        std::atomic<bool> changeOnItsWay{false};
+        std::atomic<bool> monitorGone{false};  // the runner may outlive the monitor
+    };
+
     void Apply(bool reachable);
 
     OnlineMonitorPorts ports_;
     const ServiceCatalogue& catalogue_;
     std::function<std::string()> probe_;
-    std::unique_ptr<Timer> timer_;
-    bool isOnline_;
-    bool probing_ = false;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace lexora

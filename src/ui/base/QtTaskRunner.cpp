@@ -19,7 +19,7 @@ QtTaskRunner::~QtTaskRunner()
     delete receiver_;
 }
 
-void QtTaskRunner::Run(std::function<std::string()> work, std::function<void(std::string)> done)
+void QtTaskRunner::Run(std::function<std::optional<std::string>()> work, std::function<void(std::string)> done)
 {
     {
         std::lock_guard lock(mutex_);
@@ -28,22 +28,60 @@ void QtTaskRunner::Run(std::function<std::string()> work, std::function<void(std
     wake_.notify_one();
 }
 
+void QtTaskRunner::RunEvery(std::chrono::milliseconds period, std::function<std::optional<std::string>()> work,
+                            std::function<void(std::string)> done)
+{
+    {
+        std::lock_guard lock(mutex_);
+        periodic_.push_back({period, {std::move(work), std::move(done)}, std::chrono::steady_clock::now() + period});
+    }
+    wake_.notify_one();
+}
+
+std::optional<QtTaskRunner::Task> QtTaskRunner::NextTask()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (stopping_) {
+            return std::nullopt;
+        }
+        if (!tasks_.empty()) {
+            Task task = std::move(tasks_.front());
+            tasks_.pop_front();
+            return task;
+        }
+        Periodic* next = nullptr;
+        for (Periodic& periodic : periodic_) {
+            if (next == nullptr || periodic.due < next->due) {
+                next = &periodic;
+            }
+        }
+        if (next == nullptr) {
+            wake_.wait(lock);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (next->due > now) {
+            wake_.wait_until(lock, next->due);
+            continue;
+        }
+        // Ticks missed while the worker was busy come as one, like a timer's.
+        while (next->due <= now) {
+            next->due += next->period;
+        }
+        return next->task;
+    }
+}
+
 void QtTaskRunner::WorkLoop()
 {
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (stopping_) {
-                return;
-            }
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
+    while (std::optional<Task> task = NextTask()) {
+        std::optional<std::string> result = task->work();
+        if (!result) {
+            continue;
         }
-        std::string result = task.work();
         QMetaObject::invokeMethod(
-            receiver_, [done = std::move(task.done), result = std::move(result)] { done(result); },
+            receiver_, [done = std::move(task->done), result = std::move(*result)] { done(result); },
             Qt::QueuedConnection);
     }
 }

@@ -123,7 +123,6 @@ void MainWindow::CreateElements()
     lblAD_->SetCaption(QString::fromUtf8(kBuiltInAdvertCaption.data(), kBuiltInAdvertCaption.size()));
     lblAD_->onClick = [this] { logic_->AdvertLabelClick(); };
     lblSubTitle_ = new LinkLabel(this);
-    lblSubTitle_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSubTitle_->onClick = [this] { logic_->SubtitleLabelClick(); };
 }
 

@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lexora {
 
 namespace {
@@ -96,25 +99,67 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-LinkLabel::LinkLabel(QWidget* window) : QLabel(window)
+LinkLabel::LinkLabel(QWidget* window) : QWidget(window)
 {
-    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     QFont font;
     font.setFamilies(ChineseFontFamilies());
     font.setPointSizeF(9);
-    font.setUnderline(true);
     setFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, QColor(192, 192, 192));
-    setPalette(colours);
+}
+
+const LinkLabel::Layout& LinkLabel::LayoutOf(const QString& caption)
+{
+    if (const auto found = layouts_.constFind(caption); found != layouts_.constEnd()) {
+        return *found;
+    }
+    // A service may send any number of lines; a bounded cache is enough for a
+    // rotation through a few.
+    constexpr qsizetype kMostCaptions = 32;
+    if (layouts_.size() >= kMostCaptions) {
+        layouts_.clear();
+    }
+    Layout layout;
+    layout.text.setText(caption);
+    layout.text.setTextFormat(Qt::PlainText);
+    layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    layout.text.prepare(QTransform(), font());
+    // The size a plain text label takes for this caption: one line, tabs expanded.
+    layout.size = fontMetrics()
+                      .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs,
+                                    caption)
+                      .size();
+    return *layouts_.insert(caption, std::move(layout));
 }
 
 void LinkLabel::SetCaption(const QString& caption)
 {
-    setText(caption);
-    adjustSize();
+    // The same caption again (a one-line advert list): nothing to lay out or paint.
+    if (caption == caption_ && !layouts_.isEmpty()) {
+        return;
+    }
+    caption_ = caption;
+    setAccessibleName(caption);
+    resize(LayoutOf(caption).size);
+    update();
+}
+
+void LinkLabel::paintEvent(QPaintEvent*)
+{
+    const Layout& layout = LayoutOf(caption_);
+    const QColor colour(192, 192, 192);
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(colour);
+    const QFontMetricsF metrics(font());
+    const qreal top = (height() - metrics.height()) / 2;
+    painter.drawStaticText(QPointF(0, top), layout.text);
+    // The link's underline, drawn here: a static text underlines only the runs of
+    // its first font, not those of the fallback fonts Chinese text needs.
+    const qreal thickness = std::max<qreal>(1, std::round(metrics.lineWidth()));
+    const qreal underline = std::round(top + metrics.ascent() + metrics.underlinePos());
+    painter.fillRect(QRectF(0, underline, layout.text.size().width(), thickness), colour);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)

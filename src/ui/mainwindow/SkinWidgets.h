@@ -3,9 +3,10 @@
 
 #include "words/WordPorts.h"
 
-#include <QLabel>
+#include <QHash>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -57,16 +58,29 @@ private:
 };
 
 // lblAD and lblSubTitle: plain text (never markup from the service), sized to it,
-// with the hand pointer and a click.
-class LinkLabel final : public QLabel {
+// with the hand pointer and a click. The advert label changes every few seconds
+// through the same few captions, so each caption is laid out once and kept.
+class LinkLabel final : public QWidget {
 public:
     explicit LinkLabel(QWidget* window);
     void SetCaption(const QString& caption);
+    QString text() const { return caption_; }
     std::function<void()> onClick;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Layout {
+        QStaticText text;
+        QSize size;
+    };
+    const Layout& LayoutOf(const QString& caption);
+
+    QString caption_;
+    QHash<QString, Layout> layouts_;
 };
 
 // txtKey: the search box.

@@ -45,7 +45,7 @@ struct WindowRig {
     ScriptedTransport transport;
     NoMessageBox messageBox;
     TextFetcher fetcher{transport, words.codec, words.time, messageBox};
-    ManualTaskRunner runner;
+    ManualTaskRunner runner{&words.time};
     FakeWindow window;
     FakeFrame frame;
     FakeTray tray;

@@ -3,19 +3,45 @@
 
 #include "../words/WordsRig.h"
 #include "base/TaskRunner.h"
+#include "base/Timer.h"
 #include "mainwindow/MainWindowLogic.h"
 #include "service/HttpTransport.h"
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace lexora::testing {
 
-// Holds tasks until the test lets them run, as a slow worker would.
+// Holds tasks until the test lets them run, as a slow worker would. Periodic work
+// is due on the given timers' ticks; a tick while it is still held adds nothing.
 class ManualTaskRunner final : public TaskRunner {
 public:
-    void Run(std::function<std::string()> work, std::function<void(std::string)> done) override
+    explicit ManualTaskRunner(TimerFactory* timers = nullptr) : timers_(timers) {}
+
+    void RunEvery(std::chrono::milliseconds period, std::function<std::optional<std::string>()> work,
+                  std::function<void(std::string)> done) override
+    {
+        if (timers_ == nullptr) {
+            return;
+        }
+        auto held = std::make_shared<bool>(false);
+        ticks_.push_back(timers_->CreateTimer(period, TimerMode::Periodic, [this, held, work, done] {
+            if (*held) {
+                return;
+            }
+            *held = true;
+            pending.emplace_back(
+                [held, work] {
+                    *held = false;
+                    return work();
+                },
+                done);
+        }));
+        ticks_.back()->SetEnabled(true);
+    }
+    void Run(std::function<std::optional<std::string>()> work, std::function<void(std::string)> done) override
     {
         pending.emplace_back(std::move(work), std::move(done));
     }
@@ -25,10 +51,19 @@ public:
         while (!pending.empty()) {
             auto [work, done] = std::move(pending.front());
             pending.pop_front();
-            done(work());
+            if (std::optional<std::string> result = work()) {
+                done(*result);
+            } else {
+                ++quiet;
+            }
         }
     }
-    std::deque<std::pair<std::function<std::string()>, std::function<void(std::string)>>> pending;
+    std::deque<std::pair<std::function<std::optional<std::string>()>, std::function<void(std::string)>>> pending;
+    int quiet = 0;  // tasks that reported nothing
+
+private:
+    TimerFactory* timers_;
+    std::vector<std::unique_ptr<Timer>> ticks_;
 };
 
 class FakeWindow final : public WindowControl, public ButtonVisibility, public WebAddressOpener {

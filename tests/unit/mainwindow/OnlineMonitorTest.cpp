@@ -18,7 +18,7 @@ struct MonitorRig {
                                  ++probes;
                                  return reply;
                              },
-                             time, online);
+                             online);
     }
     // One tick, with the probe answered at once.
     void Probe(std::string answer)
@@ -37,7 +37,7 @@ struct MonitorRig {
     }
 
     SimulatedTime time;
-    ManualTaskRunner runner;
+    ManualTaskRunner runner{&time};
     FakeTray tray;
     FakeTrayBalloon balloon;
     FakeBrowser web;
@@ -71,6 +71,7 @@ TEST(OnlineMonitor, LostServiceHidesTheWindowOncePerChange)
         rig.Probe("<html>");
     }
     EXPECT_TRUE(rig.balloon.balloons.empty());
+    EXPECT_EQ(rig.runner.quiet, 5);  // a steady answer does not wake the user-interface thread
     rig.Probe("");  // an empty body counts as offline
     rig.Probe("");
     rig.Probe("");
@@ -90,7 +91,6 @@ TEST(OnlineMonitor, SlowProbeIsNeverDoubledAndItsSuccessorRunsAtTheNextTick)
 {
     MonitorRig rig(true);
     rig.time.Advance(milliseconds(3000));
-    EXPECT_TRUE(rig.monitor.IsProbing());
     rig.time.Advance(milliseconds(9000));  // three ticks while the first probe waits
     EXPECT_EQ(rig.runner.pending.size(), 1u);
     rig.runner.RunAll();
