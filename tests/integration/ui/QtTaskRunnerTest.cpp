@@ -3,11 +3,9 @@
 
 #include "base/QtTaskRunner.h"
 
-#include <gtest/gtest.h>
+#include "EventLoopTest.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -21,31 +19,7 @@
 namespace lexora {
 namespace {
 
-class QtTaskRunnerTest : public ::testing::Test {
-protected:
-    // Runs the event loop until `done` holds; the deadline only keeps a broken
-    // runner from hanging the test.
-    template <typename Done>
-    void RunUntil(Done done)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done()) {
-                loop.quit();
-            }
-        });
-        poll.start(1);
-        QTimer::singleShot(30'000, &loop, [&] { loop.quit(); });
-        loop.exec();
-        ASSERT_TRUE(done()) << "the results did not arrive";
-    }
-
-    int argc_ = 1;
-    char name_[16] = "qt_task_tests";
-    char* argv_[1] = {name_};
-    QCoreApplication application_{argc_, argv_};
-};
+using QtTaskRunnerTest = testing::EventLoopTest;
 
 TEST_F(QtTaskRunnerTest, ResultsArriveInOrderOnTheCallingThreadAndEmptyWorkReportsNothing)
 {

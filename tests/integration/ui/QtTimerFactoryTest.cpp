@@ -2,11 +2,9 @@
 
 #include "time/QtTimerFactory.h"
 
-#include <gtest/gtest.h>
+#include "EventLoopTest.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <memory>
 
@@ -15,30 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class QtTimerFactoryTest : public ::testing::Test {
+class QtTimerFactoryTest : public testing::EventLoopTest {
 protected:
-    // Runs the event loop until `done` holds; the deadline only keeps a broken
-    // timer from hanging the test.
-    template <typename Done>
-    void RunUntil(Done done)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done()) {
-                loop.quit();
-            }
-        });
-        poll.start(1);
-        QTimer::singleShot(30'000, &loop, [&] { loop.quit(); });
-        loop.exec();
-        ASSERT_TRUE(done()) << "the timers did not fire";
-    }
-
-    int argc_ = 1;
-    char name_[16] = "qt_timer_tests";
-    char* argv_[1] = {name_};
-    QCoreApplication application_{argc_, argv_};
     QtTimerFactory factory_;
 };
 
