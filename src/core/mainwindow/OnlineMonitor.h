@@ -52,6 +52,7 @@ private:
     // Shared with the probe on the worker, which may outlive the monitor. Only the
     // user-interface thread writes isOnline, and not while a change is on its way.
     struct State {
+        explicit State(bool online) : isOnline(online) {}
         std::atomic<bool> isOnline;
         std::atomic<bool> changeOnItsWay{false};
         std::atomic<bool> monitorGone{false};  // the runner may outlive the monitor

@@ -1,5 +1,7 @@
 #include "app/BrowserEngineSetup.h"
 
+#include <QLoggingCategory>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -19,8 +21,10 @@ void PrepareBrowserEngine()
     // start. The engine then composes its pages in software.
     setenv("QT_QUICK_BACKEND", "software", 0);
     setenv("QT_XCB_GL_INTEGRATION", "none", 0);
-    // The engine prints its whole configuration at start unless told otherwise.
-    setenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false", 0);
+    // The engine prints its whole configuration at start unless told otherwise. A
+    // filter rule, not QT_LOGGING_RULES: that variable may have been read already,
+    // and the user's own rules in it still win over this one.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
 }
 
 }  // namespace lexora
