@@ -35,9 +35,10 @@ long ThreadCount()
     return static_cast<long>(std::distance(tasks, std::filesystem::directory_iterator()));
 }
 
-// Proportional set size of this process and its descendants (the browser engine's
-// helpers), in KiB.
-long TreePssKiB()
+// Anonymous memory (heap and the like) of this process and its descendants (the
+// browser engine's helpers, not the service), in KiB. Not the proportional set size:
+// that moves with how many other processes map the same libraries at the time.
+long TreeAnonymousKiB()
 {
     std::map<long, std::vector<long>> children;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -50,6 +51,12 @@ long TreePssKiB()
         std::getline(stat, line);
         const std::size_t end = line.rfind(')');
         if (end == std::string::npos) {
+            continue;
+        }
+        // The service the test runs is not part of the program: its share of pages it
+        // maps with other tests' services changes with what else runs.
+        const std::size_t start = line.find('(');
+        if (start != std::string::npos && line.compare(start + 1, end - start - 1, "lexora-server") == 0) {
             continue;
         }
         std::istringstream fields(line.substr(end + 2));
@@ -66,7 +73,7 @@ long TreePssKiB()
         std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
         for (std::string key; rollup >> key;) {
             long kib = 0;
-            if (key == "Pss:" && rollup >> kib) {
+            if (key == "Anonymous:" && rollup >> kib) {
                 total += kib;
                 break;
             }
@@ -161,18 +168,31 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     const long threadsAtStart = ThreadCount();
     const int balloonsAtStart = tray.BalloonCount();
     Heartbeat heartbeat(program);
+    // The state memory is compared in: online, the window hidden, both pages at rest
+    // (discarded, so the renderer process has gone) and the heap trimmed after that.
+    const auto settle = [&] {
+        const auto discarded = [](WebBrowserView& view) {
+            return view.Page().lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+        };
+        EXPECT_TRUE(WaitFor([&] { return program.IsOnline(); }, std::chrono::seconds(30)));
+        // A stop shorter than the probe's period goes unseen and leaves the window up.
+        if (rig.window().isVisible()) {
+            rig.window().Hide();
+        }
+        EXPECT_TRUE(WaitFor([&] { return discarded(rig.window().Web()) && discarded(rig.window().WebAd()); },
+                            std::chrono::seconds(30)));
+        RunFor(milliseconds(4000));
+    };
 
-    long pssAfterFirstFlap = 0;
+    long anonymousAfterFirstFlap = 0;
     for (int flap = 0; flap < flaps; ++flap) {
         service.Stop();
         RunFor(milliseconds(intervalMs(random)));
         service.Start();
         RunFor(milliseconds(intervalMs(random)));
         if (flap == 0) {
-            // The state the run ends in: online, the window hidden, its pages at rest.
-            WaitFor([&] { return program.IsOnline(); }, std::chrono::seconds(30));
-            RunFor(milliseconds(4000));
-            pssAfterFirstFlap = TreePssKiB();
+            settle();
+            anonymousAfterFirstFlap = TreeAnonymousKiB();
         }
     }
 
@@ -187,20 +207,19 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     const qint64 largestGapDuringFreeze = heartbeat.LargestGapSince(ticksBeforeFreeze);
     service.Resume();
 
-    // Back and settled: online again and no probe still on its way.
-    EXPECT_TRUE(WaitFor([&] { return program.IsOnline(); }, std::chrono::seconds(30)));
-    RunFor(milliseconds(4000));
+    // Back and settled: online again, no probe still on its way, pages at rest.
+    settle();
     const long threadsAtEnd = ThreadCount();
-    const long pssAtEnd = TreePssKiB();
+    const long anonymousAtEnd = TreeAnonymousKiB();
     const int balloons = tray.BalloonCount() - balloonsAtStart;
 
     std::printf("flapping service: seed %u  flaps %d  transitions %ld  balloons %d  heartbeat beats %ld"
                 "  lag p50 %lld ms  p99 %lld ms  beats while frozen %ld (largest gap %lld ms)"
-                "  threads %ld -> %ld  memory (PSS, after the first flap -> end) %ld -> %ld MiB\n",
+                "  threads %ld -> %ld  anonymous memory (after the first flap -> end) %ld -> %ld MiB\n",
                 seed, flaps, heartbeat.Transitions(), balloons, heartbeat.Ticks(),
                 static_cast<long long>(heartbeat.LagAt(0.50)), static_cast<long long>(heartbeat.LagAt(0.99)),
                 ticksDuringFreeze, static_cast<long long>(largestGapDuringFreeze), threadsAtStart, threadsAtEnd,
-                pssAfterFirstFlap / 1024, pssAtEnd / 1024);
+                anonymousAfterFirstFlap / 1024, anonymousAtEnd / 1024);
     std::fflush(stdout);
 
     EXPECT_TRUE(program.IsOnline());
@@ -210,7 +229,7 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     // The browser engine and the probe worker may start a few threads of their own.
     EXPECT_LE(threadsAtEnd, threadsAtStart + 6);
     // Caches fill a little; a leak of a fraction of a MiB per change would show here.
-    EXPECT_LE(pssAtEnd, pssAfterFirstFlap + pssAfterFirstFlap / 5);
+    EXPECT_LE(anonymousAtEnd, anonymousAfterFirstFlap + anonymousAfterFirstFlap / 5);
 }
 
 }  // namespace
