@@ -95,11 +95,32 @@ def cpu_ticks(root):
 
 def idle_cpu_percent(root, seconds):
     """utime+stime of the tree over `seconds`, in % of one core."""
-    before, start = cpu_ticks(root), time.monotonic()
-    time.sleep(seconds)
-    after, elapsed = cpu_ticks(root), time.monotonic() - start
-    used = sum(t - before.get(pid, 0) for pid, t in after.items())
-    return 100.0 * used / CLOCK_TICKS / elapsed
+    return idle_cpu_windows(root, (0,), seconds)[0]
+
+
+def idle_cpu_windows(root, offsets, seconds):
+    """idle_cpu_percent over windows of `seconds` that start `offsets` seconds from
+    now (ascending); overlapping windows share one wait."""
+    marks = sorted({o for o in offsets} | {o + seconds for o in offsets})
+    start, readings = time.monotonic(), {}
+    for mark in marks:
+        time.sleep(max(0.0, start + mark - time.monotonic()))
+        readings[mark] = (cpu_ticks(root), time.monotonic())
+    percents = []
+    for offset in offsets:
+        (before, t0), (after, t1) = readings[offset], readings[offset + seconds]
+        used = sum(t - before.get(pid, 0) for pid, t in after.items())
+        percents.append(100.0 * used / CLOCK_TICKS / (t1 - t0))
+    return percents
+
+
+def shown_idle(args, root, results, idle):
+    """The idle minute from `settle` s after the page, which still holds the end of
+    the start (the engine's own work 5 and 10 s after a load, the caret's first
+    blinks), and the one from `settled` s, once the start is over."""
+    early, settled = idle_cpu_windows(root, (0, max(0.0, args.settled - args.settle)), idle)
+    results.setdefault("cpu_shown", []).append(early)
+    results.setdefault("cpu_shown_settled", []).append(settled)
 
 
 # --- one program run ------------------------------------------------------------
@@ -219,8 +240,11 @@ def program_run(args, env, results, idle):
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            results.setdefault("cpu_shown", []).append(idle_cpu_percent(run.proc.pid, idle))
+            shown_idle(args, run.proc.pid, results, idle)
+            # The hide itself (pages discarded, heap trimmed) is work, not idling:
+            # counted apart over the same settling time as after the start.
             run.signal(signal.SIGUSR1)
+            results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run.proc.pid, args.settle))
             results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run.proc.pid, idle))
             results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
             run.signal(signal.SIGUSR2)
@@ -243,7 +267,7 @@ def bare_run(args, env, results, idle):
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            results.setdefault("cpu_shown", []).append(idle_cpu_percent(run.proc.pid, idle))
+            shown_idle(args, run.proc.pid, results, idle)
         finally:
             run.stop()
     finally:
@@ -291,7 +315,10 @@ def main():
     parser.add_argument("--lag-seconds", type=float, default=10)
     parser.add_argument("--no-lag", action="store_true", help="skip the event-loop lag runs")
     parser.add_argument("--program-flags", help="QTWEBENGINE_CHROMIUM_FLAGS for lexoradict only")
-    parser.add_argument("--settle", type=float, default=3)
+    parser.add_argument("--settle", type=float, default=3,
+                        help="seconds after the page (and after the hide) before PSS and idle CPU")
+    parser.add_argument("--settled", type=float, default=15,
+                        help="seconds after the page where the second, settled idle minute starts")
     args = parser.parse_args()
     for name in ("program", "bare", "server", "data"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
@@ -336,10 +363,10 @@ def main():
 
 
 def report(args, program, bare, lag):
-    def row(name, key, unit, target=None):
+    def row(name, key, unit, target=None, digits=1):
         p, b = med(program.get(key, [])), med(bare.get(key, []))
         ratio = p / b if b == b and b else float("nan")
-        line = f"{name:<34} {p:>9.1f} {b:>9.1f} {ratio:>7.2f}  {unit}"
+        line = f"{name:<34} {p:>9.{digits}f} {b:>9.{digits}f} {ratio:>7.2f}  {unit}"
         if target:
             line += f"   target {target}"
         print(line)
@@ -354,9 +381,14 @@ def report(args, program, bare, lag):
     hidden, shown_bare = med(program.get("pss_hidden", [])), med(bare.get("pss_shown", []))
     print(f"{'PSS hidden ' + str(int(args.idle_seconds)) + ' s (vs bare shown)':<34} {hidden:>9.1f} "
           f"{shown_bare:>9.1f} {hidden / shown_bare if shown_bare else float('nan'):>7.2f}  MiB   target <= 0.65x")
-    row(f"idle CPU shown {int(args.idle_seconds)} s", "cpu_shown", "% core", "<= 0.1 %")
+    row(f"idle CPU shown {int(args.idle_seconds)} s from {int(args.settle)} s", "cpu_shown", "% core",
+        "<= 0.1 %", digits=3)
+    row(f"idle CPU shown {int(args.idle_seconds)} s from {int(args.settled)} s", "cpu_shown_settled", "% core",
+        "<= 0.1 %", digits=3)
     print(f"{'idle CPU hidden ' + str(int(args.idle_seconds)) + ' s':<34} {med(program.get('cpu_hidden', [])):>9.3f}"
           f"{'':>18}  % core   target <= 0.1 %")
+    print(f"{'CPU hiding, first ' + str(int(args.settle)) + ' s':<34} {med(program.get('cpu_hiding', [])):>9.3f}"
+          f"{'':>18}  % core")
     lookups = program.get("lookup", [])
     print(f"{'look-up Enter -> result painted':<34} {med(lookups):>9.1f}{'':>18}  ms (n = {len(lookups)})"
           f"   target <= 120")

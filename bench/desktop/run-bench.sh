@@ -3,8 +3,9 @@
 # same main page from the same lexora-server, alternating, on a private virtual
 # desktop (Xvfb, openbox, trayer). Prints medians and ratios: start -> window
 # mapped and -> main page painted, look-up Enter -> result painted, PSS of the
-# process tree shown and hidden, idle CPU shown and hidden, event-loop lag while
-# the service answers, refuses and never answers. A measurement, not a test.
+# process tree shown and hidden, idle CPU shown (a minute from 3 s and one from
+# 15 s after the page) and hidden (after the hide's own work), event-loop lag
+# while the service answers, refuses and never answers. A measurement, not a test.
 #
 #   bash bench/desktop/run-bench.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
 #

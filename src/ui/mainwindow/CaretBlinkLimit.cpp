@@ -8,7 +8,7 @@ namespace lexora {
 
 namespace {
 
-constexpr int kBlinkTimeoutMs = 10000;
+constexpr int kBlinkTimeoutMs = 5000;
 
 }  // namespace
 
