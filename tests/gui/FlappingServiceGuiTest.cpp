@@ -171,16 +171,14 @@ TEST(FlappingServiceGui, OneBalloonPerChangeNoFreezeAndNoThreadsLeftBehind)
     // The state memory is compared in: online, the window hidden, both pages at rest
     // (discarded, so the renderer process has gone) and the heap trimmed after that.
     const auto settle = [&] {
-        const auto discarded = [](WebBrowserView& view) {
-            return view.Page().lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
-        };
         EXPECT_TRUE(WaitFor([&] { return program.IsOnline(); }, std::chrono::seconds(30)));
         // A stop shorter than the probe's period goes unseen and leaves the window up.
         if (rig.window().isVisible()) {
             rig.window().Hide();
         }
-        EXPECT_TRUE(WaitFor([&] { return discarded(rig.window().Web()) && discarded(rig.window().WebAd()); },
-                            std::chrono::seconds(30)));
+        EXPECT_TRUE(WaitFor(
+            [&] { return IsDiscarded(rig.window().Web().Page()) && IsDiscarded(rig.window().WebAd().Page()); },
+            std::chrono::seconds(30)));
         RunFor(milliseconds(4000));
     };
 

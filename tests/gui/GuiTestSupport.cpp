@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWidget>
 
 #include <netinet/in.h>
@@ -115,6 +116,11 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
         QTest::qSleep(5);
     }
     return true;
+}
+
+bool IsDiscarded(const QWebEnginePage& page)
+{
+    return page.lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
 }
 
 void SaveScreenshot(QWidget& widget, const QString& name)

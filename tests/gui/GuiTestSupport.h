@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QWebEnginePage;
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -44,6 +46,9 @@ private:
 
 // Lets the event loop run until `done` holds or `limit` passes; true when it held.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// The page rests (discarded: its renderer may have ended), as a hidden window's pages do.
+bool IsDiscarded(const QWebEnginePage& page);
 
 // A screenshot of `widget` in the build folder's screenshots/ (for people to look at).
 void SaveScreenshot(QWidget& widget, const QString& name);

@@ -298,23 +298,20 @@ TEST_F(MainWindowGui, HiddenWindowDiscardsBothPagesAndTheMainViewStillLoadsWhenA
     MainWindow& window = rig.window();
     ServicePage& main = window.Web().Page();
     ServicePage& advert = window.WebAd().Page();
-    const auto discarded = [](QWebEnginePage& page) {
-        return page.lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
-    };
     ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
     ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
     ASSERT_TRUE(WaitFor([&] { return window.WebAd().Address().find("cs/ad.asp") != std::string::npos; }));
 
     window.Hide();
-    EXPECT_TRUE(WaitFor([&] { return discarded(main) && discarded(advert); }));
+    EXPECT_TRUE(WaitFor([&] { return IsDiscarded(main) && IsDiscarded(advert); }));
     // A look-up while hidden (as idle replay makes) wakes the main page; it loads,
     // is judged and recorded, and rests again.
     window.SetText("apple");
     window.Words().SearchButtonClick();
     EXPECT_TRUE(rig.WaitForPage("search.asp?w=apple"));
     EXPECT_EQ(rig.program().History().Count(), 1);
-    EXPECT_TRUE(WaitFor([&] { return discarded(main); }));
-    EXPECT_TRUE(discarded(advert));
+    EXPECT_TRUE(WaitFor([&] { return IsDiscarded(main); }));
+    EXPECT_TRUE(IsDiscarded(advert));
 
     // Showing brings both back. The result page reloads without being judged again:
     // the box keeps what it holds and nothing more completes.

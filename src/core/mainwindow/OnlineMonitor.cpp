@@ -41,7 +41,7 @@ void OnlineMonitor::Start()
                 return;
             }
             Apply(!reply.empty());
-            state_->changeOnItsWay = false;
+            state->changeOnItsWay = false;
         });
 }
 
