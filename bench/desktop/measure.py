@@ -116,7 +116,7 @@ def idle_cpu_windows(root, offsets, seconds):
 
 def shown_idle(args, root, results, idle):
     """The idle minute from `settle` s after the page, which still holds the end of
-    the start (the engine's own work 5 and 10 s after a load, the caret's first
+    the start (the engine's own work 5 and 10 s after a load, the caret's last
     blinks), and the one from `settled` s, once the start is over."""
     early, settled = idle_cpu_windows(root, (0, max(0.0, args.settled - args.settle)), idle)
     results.setdefault("cpu_shown", []).append(early)
