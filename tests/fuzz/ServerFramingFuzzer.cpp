@@ -84,12 +84,15 @@ public:
         const auto record = [this](const httplib::Request& request, httplib::Response&) {
             handled_.push_back({request.method, request.body});
         };
-        Get(".*", record);
-        Post(".*", record);
-        Put(".*", record);
-        Patch(".*", record);
-        Delete(".*", record);
-        Options(".*", record);
+        // Every path, also one with a bare CR in it (which "." does not match): a
+        // request no handler takes would shift the comparison by one.
+        const std::string anyPath = R"([\s\S]*)";
+        Get(anyPath, record);
+        Post(anyPath, record);
+        Put(anyPath, record);
+        Patch(anyPath, record);
+        Delete(anyPath, record);
+        Options(anyPath, record);
         set_logger([this](const httplib::Request&, const httplib::Response& response) { status_ = response.status; });
     }
 
