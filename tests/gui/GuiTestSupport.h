@@ -8,14 +8,14 @@
 
 #include <QString>
 
-class QWebEnginePage;
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QWebEnginePage;
 
 namespace lexora::gui {
 
