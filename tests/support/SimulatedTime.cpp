@@ -68,6 +68,8 @@ private:
     std::uint64_t sequence_ = 0;
 };
 
+SimulatedTime::SimulatedTime() : SimulatedTime(FromCivil({2026, 12, 13, 9, 0, 0, 0})) {}
+
 SimulatedTime::SimulatedTime(LocalTimestamp start) : shared_(std::make_shared<Shared>())
 {
     shared_->now = start.millis;

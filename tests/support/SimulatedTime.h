@@ -14,7 +14,8 @@ namespace lexora::testing {
 
 class SimulatedTime final : public Clock, public TimerFactory {
 public:
-    explicit SimulatedTime(LocalTimestamp start = FromCivil({2026, 12, 13, 9, 0, 0, 0}));
+    SimulatedTime();  // 13 December 2026, 9:00
+    explicit SimulatedTime(LocalTimestamp start);
     ~SimulatedTime() override;
 
     LocalTimestamp Now() const override;
