@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "base/Version.h"
+#include "linux/ResidentCode.h"
 #include "mainwindow/OnlineMonitor.h"
 #include "shell/AboutBox.h"
 #include "shell/OptionsConfirm.h"
@@ -15,6 +16,10 @@ namespace {
 
 // How long the tray icon waits for the main page at start.
 constexpr int kTrayHoldLimitMs = 3000;
+
+// By then the main page is in and the engine's own work after a load (some 10 s)
+// is done: the code of the start need not stay mapped.
+constexpr int kStartOverMs = 12000;
 
 // The program's own icon, installed beside it.
 std::string ProgramIconPath(const std::string& programFolder)
@@ -116,6 +121,7 @@ void Program::CreateMainWindow(const StartState& state)
         TrayMenuActions{[this] { CheckForUpdates(); }, [this] { ShowAbout(); }, [this] { ShowOptions(); }, [this] { ExitProgram(); }});
     tray_.Attach(*trayMenu_, window_.get());
     window_->Load();
+    QTimer::singleShot(kStartOverMs, window_.get(), [] { ReleaseResidentCode(); });
 }
 
 void Program::ShowOptions()

@@ -1,5 +1,6 @@
 #include "mainwindow/HiddenViewRest.h"
 
+#include "linux/ResidentCode.h"
 #include "mainwindow/WebBrowserView.h"
 
 #include <QEvent>
@@ -54,10 +55,12 @@ void HiddenViewRest::Rest()
         return;
     }
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
-    // What the hidden window and the discarded page freed goes back to the system.
+    // What the hidden window and the discarded page freed goes back to the system,
+    // and the code they ran need not stay mapped.
     QTimer::singleShot(kTrimDelayMs, this, [this] {
         if (!window_->isVisible()) {
             malloc_trim(0);
+            ReleaseResidentCode();
         }
     });
 }
