@@ -81,6 +81,35 @@ def pss_mib(root):
     return total / 1024.0
 
 
+CPUACCT = "/sys/fs/cgroup/cpuacct"
+_group_numbers = iter(range(1_000_000))
+
+
+def private_cpu_group():
+    """A cpuacct control group of its own for one run, where the host lets us make
+    one (cgroup v1, root). Its usage counts every process and thread of the run in
+    nanoseconds, also those that ended between two readings; /proc's utime and
+    stime come in whole ticks (10 ms) per process, as much as a run's idle minute
+    may use in all. None elsewhere: the readings then come from /proc."""
+    path = os.path.join(CPUACCT, f"lexora-bench-{os.getpid()}-{next(_group_numbers)}")
+    try:
+        os.mkdir(path)
+    except OSError:
+        return None
+    return path
+
+
+def remove_cpu_group(path):
+    for _ in range(50):
+        try:
+            os.rmdir(path)
+            return
+        except FileNotFoundError:
+            return
+        except OSError:
+            time.sleep(0.1)  # the last of the run's processes are still leaving
+
+
 def cpu_ticks(root):
     ticks = {}
     for pid in tree(root):
@@ -93,32 +122,41 @@ def cpu_ticks(root):
     return ticks
 
 
-def idle_cpu_percent(root, seconds):
-    """utime+stime of the tree over `seconds`, in % of one core."""
-    return idle_cpu_windows(root, (0,), seconds)[0]
+def cpu_reading(run):
+    """CPU seconds the run has used so far: one figure from its control group, or
+    seconds per process of its tree from /proc."""
+    if run.cpu_group:
+        with open(os.path.join(run.cpu_group, "cpuacct.usage")) as f:
+            return {None: int(f.read()) / 1e9}
+    return {pid: ticks / CLOCK_TICKS for pid, ticks in cpu_ticks(run.proc.pid).items()}
 
 
-def idle_cpu_windows(root, offsets, seconds):
+def idle_cpu_percent(run, seconds):
+    """CPU time of the run's processes over `seconds`, in % of one core."""
+    return idle_cpu_windows(run, (0,), seconds)[0]
+
+
+def idle_cpu_windows(run, offsets, seconds):
     """idle_cpu_percent over windows of `seconds` that start `offsets` seconds from
     now (ascending); overlapping windows share one wait."""
     marks = sorted({o for o in offsets} | {o + seconds for o in offsets})
     start, readings = time.monotonic(), {}
     for mark in marks:
         time.sleep(max(0.0, start + mark - time.monotonic()))
-        readings[mark] = (cpu_ticks(root), time.monotonic())
+        readings[mark] = (cpu_reading(run), time.monotonic())
     percents = []
     for offset in offsets:
         (before, t0), (after, t1) = readings[offset], readings[offset + seconds]
-        used = sum(t - before.get(pid, 0) for pid, t in after.items())
-        percents.append(100.0 * used / CLOCK_TICKS / (t1 - t0))
+        used = sum(t - before.get(key, 0) for key, t in after.items())
+        percents.append(100.0 * used / (t1 - t0))
     return percents
 
 
-def shown_idle(args, root, results, idle):
+def shown_idle(args, run, results, idle):
     """The idle minute from `settle` s after the page, which still holds the end of
     the start (the engine's own work 5 and 10 s after a load, the caret's last
     blinks), and the one from `settled` s, once the start is over."""
-    early, settled = idle_cpu_windows(root, (0, max(0.0, args.settled - args.settle)), idle)
+    early, settled = idle_cpu_windows(run, (0, max(0.0, args.settled - args.settle)), idle)
     results.setdefault("cpu_shown", []).append(early)
     results.setdefault("cpu_shown_settled", []).append(settled)
 
@@ -130,8 +168,17 @@ class Run:
         self.log = os.path.join(work, "probe.log")
         open(self.log, "w").close()
         env = dict(env, LEXORA_BENCH_LOG=self.log)
+        self.cpu_group = private_cpu_group()
+        join_group = None
+        if self.cpu_group:
+            procs = os.path.join(self.cpu_group, "cgroup.procs")
+
+            def join_group():  # in the child, before exec: all it starts follows
+                with open(procs, "w") as f:
+                    f.write(str(os.getpid()))
+
         self.t0 = now_ms()
-        self.proc = subprocess.Popen(command, env=env, cwd=work, start_new_session=True,
+        self.proc = subprocess.Popen(command, env=env, cwd=work, start_new_session=True, preexec_fn=join_group,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def events(self):
@@ -166,6 +213,8 @@ class Run:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
         time.sleep(0.5)  # let the engine's helpers go before the next start
+        if self.cpu_group:
+            remove_cpu_group(self.cpu_group)
 
 
 def main_page(event):
@@ -240,12 +289,12 @@ def program_run(args, env, results, idle):
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            shown_idle(args, run.proc.pid, results, idle)
+            shown_idle(args, run, results, idle)
             # The hide itself (pages discarded, heap trimmed) is work, not idling:
             # counted apart over the same settling time as after the start.
             run.signal(signal.SIGUSR1)
-            results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run.proc.pid, args.settle))
-            results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run.proc.pid, idle))
+            results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run, args.settle))
+            results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run, idle))
             results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
             run.signal(signal.SIGUSR2)
             run.wait_for(lambda e: e[1] == "shown", 5)
@@ -267,7 +316,7 @@ def bare_run(args, env, results, idle):
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            shown_idle(args, run.proc.pid, results, idle)
+            shown_idle(args, run, results, idle)
         finally:
             run.stop()
     finally:
@@ -374,6 +423,11 @@ def report(args, program, bare, lag):
     print(f"\nmedians of {args.runs} runs each (n = program/bare: "
           f"{len(program.get('start_painted', []))}/{len(bare.get('start_painted', []))})")
     print(f"{'':<34} {'program':>9} {'bare':>9} {'ratio':>7}")
+    probe_group = private_cpu_group()
+    if probe_group:
+        remove_cpu_group(probe_group)
+    print("CPU counted " + ("by a cpuacct group per run, in ns" if probe_group
+                            else "from /proc utime + stime, in ticks of 10 ms per process"))
     row("start -> start-up code done", "start_ready", "ms")
     row("start -> window mapped", "start_mapped", "ms")
     row("start -> main page painted", "start_painted", "ms", "<= 1.10x")
