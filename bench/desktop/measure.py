@@ -5,6 +5,7 @@ against one lexora-server, reads the probe's log (LEXORA_BENCH_LOG), /proc and
 xdotool, and prints medians and ratios. It measures; it never fails on a figure.
 """
 import argparse
+import itertools
 import os
 import shutil
 import signal
@@ -82,7 +83,7 @@ def pss_mib(root):
 
 
 CPUACCT = "/sys/fs/cgroup/cpuacct"
-_group_numbers = iter(range(1_000_000))
+_group_numbers = itertools.count()
 
 
 def private_cpu_group():
@@ -423,10 +424,7 @@ def report(args, program, bare, lag):
     print(f"\nmedians of {args.runs} runs each (n = program/bare: "
           f"{len(program.get('start_painted', []))}/{len(bare.get('start_painted', []))})")
     print(f"{'':<34} {'program':>9} {'bare':>9} {'ratio':>7}")
-    probe_group = private_cpu_group()
-    if probe_group:
-        remove_cpu_group(probe_group)
-    print("CPU counted " + ("by a cpuacct group per run, in ns" if probe_group
+    print("CPU counted " + ("by a cpuacct group per run, in ns" if os.access(CPUACCT, os.W_OK)
                             else "from /proc utime + stime, in ticks of 10 ms per process"))
     row("start -> start-up code done", "start_ready", "ms")
     row("start -> window mapped", "start_mapped", "ms")

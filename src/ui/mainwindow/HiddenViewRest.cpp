@@ -55,14 +55,29 @@ void HiddenViewRest::Rest()
         return;
     }
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
-    // What the hidden window and the discarded page freed goes back to the system,
-    // and the code they ran need not stay mapped.
-    QTimer::singleShot(kTrimDelayMs, this, [this] {
-        if (!window_->isVisible()) {
-            malloc_trim(0);
-            ReleaseResidentCode();
-        }
-    });
+    TrimLater();
+}
+
+void HiddenViewRest::TrimLater()
+{
+    // Both pages rest at about the same time: one timer of the window's serves them,
+    // and each rest only restarts it.
+    static constexpr char kTimerName[] = "lexora-hidden-trim";
+    auto* trim = window_->findChild<QTimer*>(QLatin1String(kTimerName), Qt::FindDirectChildrenOnly);
+    if (trim == nullptr) {
+        trim = new QTimer(window_);
+        trim->setObjectName(QLatin1String(kTimerName));
+        trim->setSingleShot(true);
+        connect(trim, &QTimer::timeout, window_, [window = window_] {
+            // What the hidden window and the discarded pages freed goes back to the
+            // system, and the code they ran need not stay mapped.
+            if (!window->isVisible()) {
+                malloc_trim(0);
+                ReleaseResidentCode();
+            }
+        });
+    }
+    trim->start(kTrimDelayMs);
 }
 
 }  // namespace lexora

@@ -26,6 +26,7 @@ protected:
 private:
     void RestLater();
     void Rest();
+    void TrimLater();
 
     QWidget* window_;
     ServicePage* page_;
