@@ -16,8 +16,17 @@ const char* const kServerUsage =
     "  --data DIR         folder with lexora-dict.idx (default: data/ beside the program)\n"
     "  --release DIR      folder with ver.txt, lexoradict.exe, lexoradict.exe.sig\n"
     "                     (default: release/ beside the program)\n"
-    "  --database FILE    SQLite file for usage reports (default: DATA/reports.sqlite3)\n"
+    "  --database FILE|URI  usage reports: a SQLite file (default: DATA/reports.sqlite3)\n"
+    "                     or a postgresql://[user@]host[:port]/dbname URI (password from\n"
+    "                     the URI, PGPASSWORD or ~/.pgpass)\n"
     "  --threads N        worker threads (default 64)\n"
+    "  --report-buffer N  reports waiting for the database before new ones are dropped\n"
+    "                     (default 100000)\n"
+    "  --reports-per-machine N   per machine identity and hour (default 12)\n"
+    "  --reports-per-address N   per client address (IPv6: per /64) and hour (default 3600)\n"
+    "  --reports-per-second N    in all, per process (default 500)\n"
+    "  --trusted-proxy ADDR      a load balancer whose X-Real-IP header names the client\n"
+    "                     (repeatable)\n"
     "  --help             show this text\n"
     "\n"
     "keygen writes a new Ed25519 key pair, the secret key (mode 0600) and the public key as\n"
@@ -70,7 +79,18 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         else if (name == "--threads") { if (!number(value, 1, 1024, options.threads)) return std::nullopt; }
         else if (name == "--data") options.dataFolder = value;
         else if (name == "--release") options.releaseFolder = value;
-        else if (name == "--database") options.databasePath = value;
+        else if (name == "--database") options.database = value;
+        else if (name == "--report-buffer") { if (!number(value, 1, 10000000, options.reportBuffer)) return std::nullopt; }
+        else if (name == "--reports-per-machine") {
+            if (!number(value, 1, 1000000, options.reportLimits.perMachinePerHour)) return std::nullopt;
+        }
+        else if (name == "--reports-per-address") {
+            if (!number(value, 1, 100000000, options.reportLimits.perAddressPerHour)) return std::nullopt;
+        }
+        else if (name == "--reports-per-second") {
+            if (!number(value, 1, 1000000, options.reportLimits.perSecond)) return std::nullopt;
+        }
+        else if (name == "--trusted-proxy") options.trustedProxies.push_back(value);
         else if (name == "--secret-key") options.secretKey = value;
         else if (name == "--public-key") options.publicKey = value;
         else {
@@ -80,7 +100,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     }
     if (options.dataFolder.empty()) options.dataFolder = programFolder + "/data";
     if (options.releaseFolder.empty()) options.releaseFolder = programFolder + "/release";
-    if (options.databasePath.empty()) options.databasePath = options.dataFolder + "/reports.sqlite3";
+    if (options.database.empty()) options.database = options.dataFolder + "/reports.sqlite3";
     const bool needsSecret = options.command == ServerOptions::Command::CreateKeys ||
                              options.command == ServerOptions::Command::Sign;
     const bool needsPublic = options.command == ServerOptions::Command::CreateKeys ||

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/ReportLimiter.h"
+
 namespace lexora {
 
 struct ServerOptions {
@@ -15,8 +17,11 @@ struct ServerOptions {
     int port = 8390;
     std::string dataFolder;     // holds lexora-dict.idx
     std::string releaseFolder;  // holds ver.txt, lexoradict.exe, lexoradict.exe.sig
-    std::string databasePath;   // usage reports
+    std::string database;       // usage reports: a SQLite file, or a postgresql:// URI
     size_t threads = 64;
+    size_t reportBuffer = 100000;           // reports waiting for the database, at most
+    ReportLimits reportLimits;
+    std::vector<std::string> trustedProxies;  // whose X-Real-IP header names the client
     std::string secretKey;
     std::string publicKey;
 

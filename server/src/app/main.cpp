@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -15,6 +16,8 @@
 #include "index/DictionaryIndex.h"
 #include "release/ReleaseFolder.h"
 #include "release/ReleaseSigner.h"
+#include "reports/ReportIntake.h"
+#include "reports/ReportQueue.h"
 #include "reports/ReportStore.h"
 #include "speech/Pronouncer.h"
 
@@ -28,6 +31,15 @@ int Fail(const std::string& message)
     std::fprintf(stderr, "lexora-server: %s\n", message.c_str());
     return 1;
 }
+
+void Log(const std::string& message)
+{
+    std::fprintf(stderr, "lexora-server: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+// How long a stopping server goes on trying to store the reports it has queued.
+constexpr std::chrono::seconds kReportFlushTime{10};
 
 int RunSigningCommand(const ServerOptions& options)
 {
@@ -69,10 +81,14 @@ int Serve(const ServerOptions& options)
         return Fail(error + " (build it with: cmake --build <build dir> --target lexora_server_data)");
     }
     const auto loaded = std::chrono::steady_clock::now();
-    const std::unique_ptr<ReportStore> reports = ReportStore::Open(options.databasePath, error);
-    if (!reports) {
+    const std::unique_ptr<ReportStore> store = ReportStore::Open(options.database, error);
+    if (!store) {
         return Fail(error);
     }
+    ReportQueueSettings queueSettings;
+    queueSettings.capacity = options.reportBuffer;
+    ReportQueue queue(*store, queueSettings, Log);
+    ReportIntake reports(queue, options.reportLimits, options.trustedProxies);
     const ReleaseFolder release(options.releaseFolder, VersionText(kMainProgramVersion));
     LexoraServer server(options.threads);
     ServerOptions bound = options;
@@ -85,20 +101,30 @@ int Serve(const ServerOptions& options)
         std::fprintf(stderr, "lexora-server: %s; result pages have no pronunciation\n",
                      SpeechEngine::Shared().Problem().c_str());
     }
-    const ServiceRouter router(*dictionary, *reports, release, pronouncer, bound.BaseUrl());
+    const ServiceRouter router(*dictionary, reports, release, pronouncer, bound.BaseUrl());
     std::thread stopper([&server, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
         server.Stop();
     });
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(loaded - started).count();
-    std::printf("lexora-server: serving %s (%zu headwords loaded in %lld ms; release folder %s)\n",
+    std::printf("lexora-server: serving %s (%zu headwords loaded in %lld ms; release folder %s; reports in %s)\n",
                 bound.BaseUrl().c_str(), dictionary->EntryCount(), static_cast<long long>(milliseconds),
-                release.Folder().c_str());
+                release.Folder().c_str(), store->Description().c_str());
     std::fflush(stdout);
     const bool served = server.Run(router);
     pthread_kill(stopper.native_handle(), SIGTERM);  // ends the stopper if the server stopped on its own
     stopper.join();
+    // Every request has been answered: what they queued goes to the database now.
+    const uint64_t notStored = queue.Close(kReportFlushTime);
+    const ReportCounts counts = queue.Counts();
+    Log("reports: " + std::to_string(counts.stored) + " stored, " + std::to_string(counts.dropped) +
+        " dropped, " + std::to_string(reports.Refused()) + " refused, " + std::to_string(notStored) +
+        " not stored at exit");
+    if (notStored > 0) {
+        std::fflush(stdout);
+        std::_Exit(1);  // the writer may still be inside an unanswering database
+    }
     return served ? 0 : Fail("the server stopped with an error");
 }
 

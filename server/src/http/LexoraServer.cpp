@@ -33,7 +33,8 @@ int LexoraServer::Bind(const std::string& address, int port)
 bool LexoraServer::Run(const ServiceRouter& router)
 {
     const auto serve = [&router](const httplib::Request& request, httplib::Response& response) {
-        Reply reply = router.Handle(request.target, request.remote_addr);
+        Reply reply =
+            router.Handle(request.target, router.ClientAddress(request.remote_addr, request.get_header_value("X-Real-IP")));
         response.status = reply.status;
         response.body = std::move(reply.body);
         response.set_header("Content-Type", reply.contentType);

@@ -38,7 +38,7 @@ std::string UtcNow()
 
 }  // namespace
 
-ServiceRouter::ServiceRouter(const DictionaryIndex& dictionary, ReportStore& reports, const ReleaseFolder& release,
+ServiceRouter::ServiceRouter(const DictionaryIndex& dictionary, ReportIntake& reports, const ReleaseFolder& release,
                              Pronouncer& pronouncer, std::string_view baseUrl)
     : lookup_(dictionary), reports_(reports), release_(release), pronouncer_(pronouncer), pages_(dictionary.Notice()),
       advertText_(AdvertTextBody(baseUrl))
@@ -63,6 +63,9 @@ Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddr
     }
     if (path == "/cs/sendinfo.asp") {
         return RecordReport(request->Parameter("a"), request->Parameter("hs"), request->Parameter("v"), clientAddress);
+    }
+    if (path == "/cs/status") {
+        return {200, "text/plain; charset=utf-8", reports_.StatusText()};
     }
     if (path == "/cs/main.asp") {
         return {200, std::string(kHtml), pages_.MainPage()};
@@ -126,10 +129,17 @@ Reply ServiceRouter::RecordReport(std::string_view event, std::string_view ident
     }
     const UsageReport report{std::string(event), std::string(identity), std::string(version), UtcNow(),
                              std::string(clientAddress)};
-    if (!reports_.Record(report)) {
-        return {503, "text/plain; charset=utf-8", "report not stored"};
+    // "OK" means stored or queued. The program reads no other answer; neither carries a
+    // body (see VersionText).
+    switch (reports_.Take(report)) {
+    case ReportIntake::Outcome::Queued:
+        return {200, "text/plain; charset=utf-8", "OK"};
+    case ReportIntake::Outcome::Refused:
+        return {429, "text/plain", ""};
+    case ReportIntake::Outcome::Dropped:
+        break;
     }
-    return {200, "text/plain; charset=utf-8", "OK"};
+    return {503, "text/plain", ""};
 }
 
 Reply ServiceRouter::VersionText() const

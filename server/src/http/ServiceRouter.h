@@ -8,7 +8,7 @@
 #include "index/WordLookup.h"
 #include "pages/PageRenderer.h"
 #include "release/ReleaseFolder.h"
-#include "reports/ReportStore.h"
+#include "reports/ReportIntake.h"
 #include "speech/Pronouncer.h"
 
 namespace lexora {
@@ -22,10 +22,15 @@ struct Reply {
 class ServiceRouter {
 public:
     // `baseUrl` is the address clients reach the service at, ending in "/".
-    ServiceRouter(const DictionaryIndex& dictionary, ReportStore& reports, const ReleaseFolder& release,
+    ServiceRouter(const DictionaryIndex& dictionary, ReportIntake& reports, const ReleaseFolder& release,
                   Pronouncer& pronouncer, std::string_view baseUrl);
 
     Reply Handle(std::string_view target, std::string_view clientAddress) const;
+    // The address a request came from: the peer's, or a trusted load balancer's X-Real-IP.
+    std::string ClientAddress(std::string_view peer, std::string_view realIp) const
+    {
+        return reports_.ClientAddress(peer, realIp);
+    }
 
 private:
     Reply Search(std::string_view word) const;
@@ -37,7 +42,7 @@ private:
     Reply Error(int status, std::string_view message) const;
 
     WordLookup lookup_;
-    ReportStore& reports_;
+    ReportIntake& reports_;
     const ReleaseFolder& release_;
     Pronouncer& pronouncer_;
     PageRenderer pages_;

@@ -1,84 +1,44 @@
 #include "reports/ReportStore.h"
 
-#include <sqlite3.h>
+#include <random>
+
+#include "reports/PostgresReportStore.h"
+#include "reports/SqliteReportStore.h"
 
 namespace lexora {
-namespace {
 
-constexpr const char* kSchema =
-    "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=NORMAL;"
-    "CREATE TABLE IF NOT EXISTS usage_reports("
-    " id INTEGER PRIMARY KEY,"
-    " event TEXT NOT NULL,"
-    " identity TEXT NOT NULL,"
-    " version TEXT NOT NULL,"
-    " received_at TEXT NOT NULL,"
-    " client_address TEXT NOT NULL);";
-
-std::string Column(sqlite3_stmt* statement, int column)
+bool IsPostgresUri(const std::string& location)
 {
-    const auto* text = sqlite3_column_text(statement, column);
-    return text ? reinterpret_cast<const char*>(text) : "";
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
-}  // namespace
-
-std::unique_ptr<ReportStore> ReportStore::Open(const std::string& path, std::string& error)
+std::unique_ptr<ReportStore> ReportStore::Open(const std::string& location, std::string& error)
 {
-    sqlite3* database = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        error = "cannot open report database " + path + ": " + sqlite3_errmsg(database);
-        sqlite3_close(database);
-        return nullptr;
+    if (IsPostgresUri(location)) {
+        return PostgresReportStore::Open(location, error);
     }
-    std::unique_ptr<ReportStore> store(new ReportStore(database));
-    sqlite3_busy_timeout(database, 5000);
-    const char* insert =
-        "INSERT INTO usage_reports(event, identity, version, received_at, client_address) VALUES(?, ?, ?, ?, ?)";
-    if (sqlite3_exec(database, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(database, insert, -1, &store->insert_, nullptr) != SQLITE_OK) {
-        error = "cannot prepare report database " + path + ": " + sqlite3_errmsg(database);
-        return nullptr;
-    }
-    return store;
-}
-
-ReportStore::~ReportStore()
-{
-    sqlite3_finalize(insert_);
-    sqlite3_close(database_);
+    return SqliteReportStore::Open(location, error);
 }
 
 bool ReportStore::Record(const UsageReport& report)
 {
-    const std::lock_guard lock(mutex_);
-    int column = 0;
-    for (const std::string* value :
-         {&report.event, &report.identity, &report.version, &report.receivedAt, &report.clientAddress}) {
-        sqlite3_bind_text(insert_, ++column, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    if (recordOrigin_ == 0) {
+        recordOrigin_ = RandomBatchOrigin();  // batch names of its own per store object
     }
-    const bool stored = sqlite3_step(insert_) == SQLITE_DONE;
-    sqlite3_reset(insert_);
-    sqlite3_clear_bindings(insert_);
-    return stored;
+    std::string ignored;
+    return Store({recordOrigin_, nextRecord_++, {report}}, ignored);
 }
 
-std::vector<UsageReport> ReportStore::All() const
+std::vector<UsageReport> ReportStore::All()
 {
-    const std::lock_guard lock(mutex_);
-    std::vector<UsageReport> reports;
-    sqlite3_stmt* select = nullptr;
-    const char* query =
-        "SELECT event, identity, version, received_at, client_address FROM usage_reports ORDER BY id";
-    if (sqlite3_prepare_v2(database_, query, -1, &select, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            reports.push_back({Column(select, 0), Column(select, 1), Column(select, 2), Column(select, 3),
-                               Column(select, 4)});
-        }
-    }
-    sqlite3_finalize(select);
-    return reports;
+    std::string ignored;
+    return All(ignored);
+}
+
+uint64_t RandomBatchOrigin()
+{
+    std::random_device random;
+    return ((static_cast<uint64_t>(random()) << 32 | random()) & INT64_MAX) | 1;  // fits a signed 64-bit column
 }
 
 }  // namespace lexora

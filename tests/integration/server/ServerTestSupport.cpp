@@ -39,20 +39,25 @@ std::string ReadFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-LiveServer::LiveServer() : releaseFolder_(folder_.Path() / "release")
+LiveServer::LiveServer(LiveServerSettings settings) : releaseFolder_(folder_.Path() / "release")
 {
     std::filesystem::create_directory(releaseFolder_);
     std::string error;
-    reports_ = ReportStore::Open((folder_.Path() / "reports.sqlite3").string(), error);
-    if (!reports_) {
+    store_ = ReportStore::Open(
+        settings.database.empty() ? (folder_.Path() / "reports.sqlite3").string() : settings.database, error);
+    if (!store_) {
         throw std::runtime_error(error);
     }
+    ReportQueueSettings queueSettings;
+    queueSettings.capacity = settings.reportBuffer;
+    queue_ = std::make_unique<ReportQueue>(*store_, queueSettings, [](const std::string&) {});
+    intake_ = std::make_unique<ReportIntake>(*queue_, settings.limits);
     release_ = std::make_unique<ReleaseFolder>(releaseFolder_.string(), "0.9.916");
     port_ = server_.Bind("127.0.0.1", 0);
     if (port_ <= 0) {
         throw std::runtime_error("cannot bind a loopback port");
     }
-    router_ = std::make_unique<ServiceRouter>(BuiltDictionary(), *reports_, *release_, pronouncer_, BaseUrl());
+    router_ = std::make_unique<ServiceRouter>(BuiltDictionary(), *intake_, *release_, pronouncer_, BaseUrl());
     thread_ = std::thread([this] { server_.Run(*router_); });
 }
 
@@ -60,6 +65,12 @@ LiveServer::~LiveServer()
 {
     server_.Stop();
     thread_.join();
+}
+
+ReportStore& LiveServer::Reports()
+{
+    queue_->Flush(std::chrono::seconds(10));
+    return *store_;
 }
 
 std::unique_ptr<httplib::Client> LiveServer::Client() const

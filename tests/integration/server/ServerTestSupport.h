@@ -14,6 +14,8 @@
 #include "http/ServiceRouter.h"
 #include "index/DictionaryIndex.h"
 #include "release/ReleaseFolder.h"
+#include "reports/ReportIntake.h"
+#include "reports/ReportQueue.h"
 #include "reports/ReportStore.h"
 #include "speech/Pronouncer.h"
 
@@ -27,15 +29,26 @@ using TemporaryFolder = lexora::testing::TemporaryFolder;
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Limits no test reaches unless it means to.
+inline constexpr ReportLimits kNoReportLimits{1000000, 100000000, 1000000, 200000};
+
+struct LiveServerSettings {
+    std::string database;  // empty: a SQLite file in the server's temporary folder
+    ReportLimits limits = kNoReportLimits;
+    size_t reportBuffer = 100000;
+};
+
 class LiveServer {
 public:
-    LiveServer();
+    explicit LiveServer(LiveServerSettings settings = {});
     ~LiveServer();
 
     int Port() const { return port_; }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     const std::filesystem::path& ReleaseFolderPath() const { return releaseFolder_; }
-    ReportStore& Reports() { return *reports_; }
+    // The store, once every report answered so far has reached it.
+    ReportStore& Reports();
+    ReportIntake& Intake() { return *intake_; }
 
     // A client that sends targets exactly as given (no escaping of its own).
     std::unique_ptr<httplib::Client> Client() const;
@@ -45,7 +58,9 @@ public:
 private:
     TemporaryFolder folder_;
     std::filesystem::path releaseFolder_;
-    std::unique_ptr<ReportStore> reports_;
+    std::unique_ptr<ReportStore> store_;
+    std::unique_ptr<ReportQueue> queue_;
+    std::unique_ptr<ReportIntake> intake_;
     std::unique_ptr<ReleaseFolder> release_;
     Pronouncer pronouncer_{SpeechEngine::Shared()};
     std::unique_ptr<ServiceRouter> router_;
