@@ -11,6 +11,9 @@ packages=(
   libcurl4-openssl-dev
   # reference web service and its data
   libcpp-httplib-dev libsqlite3-dev libsodium-dev wordnet-base python3-jieba nodejs npm
+  # its report store on PostgreSQL (libpq), the server its tests start, and the balancer
+  # of deploy/ that the load model measures
+  libpq-dev postgresql haproxy
   # its pronunciation (GPL-3: see server/README.md)
   espeak-ng libespeak-ng-dev
   # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests

@@ -26,9 +26,7 @@ bool ReportQueue::Submit(UsageReport report)
     }
     queue_.push_back(std::move(report));
     ++counts_.queued;
-    if (queue_.size() >= settings_.batchSize) {
-        wake_.notify_one();
-    }
+    wake_.notify_one();
     return true;
 }
 
@@ -82,8 +80,9 @@ void ReportQueue::Write()
     std::unique_lock lock(mutex_);
     while (!stop_) {
         if (batch.reports.empty()) {
-            wake_.wait_for(lock, settings_.interval,
-                           [&] { return closing_ || flushWanted_ || queue_.size() >= settings_.batchSize; });
+            // Idle, the writer starts at the first report; busy, what came in meanwhile is
+            // the next batch.
+            wake_.wait_for(lock, settings_.interval, [&] { return closing_ || flushWanted_ || !queue_.empty(); });
             if (queue_.empty()) {
                 flushWanted_ = false;
                 progress_.notify_all();

@@ -1,7 +1,9 @@
 #pragma once
 // A bounded buffer in front of a report store. Taking a report never waits for the
 // store: one writer thread stores what is queued in batches (one statement and one
-// transaction each), at least every 100 ms, and keeps a batch the store refused until
+// transaction each). It starts on the first report that finds it idle; while it stores
+// one batch the next gathers, so batches grow with the load and a report waits at most
+// for the batch before its own. It keeps a batch the store refused until
 // the store takes it (the same batch, by the same name, so a batch whose commit went
 // unconfirmed is not stored twice). A full buffer drops new reports and counts them.
 
@@ -21,7 +23,7 @@ namespace lexora {
 struct ReportQueueSettings {
     size_t capacity = 100000;                           // reports waiting, the batch being stored included
     size_t batchSize = 1000;                            // reports per batch at most
-    std::chrono::milliseconds interval{100};            // the longest a report waits while the store works
+    std::chrono::milliseconds interval{100};            // the writer's housekeeping round, and the first retry pause
     std::chrono::milliseconds longestRetryPause{2000};  // pauses after failures double up to this
 };
 

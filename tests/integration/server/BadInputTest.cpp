@@ -12,13 +12,19 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
+#include "StoreKinds.h"
 
 namespace lexora::test {
 namespace {
 
-TEST(BadInputTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServing)
+class BadInputStoreTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    TemporaryFolder folder_;
+};
+
+TEST_P(BadInputStoreTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServing)
 {
-    LiveServer server;
+    LiveServer server(OnStore(FreshStore(GetParam(), folder_)));
     WriteFile(server.ReleaseFolderPath() / "lexoradict.exe", "program");
     struct Case {
         std::string name;
@@ -51,6 +57,10 @@ TEST(BadInputTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServing)
         {"report with invalid UTF-8", "/cs/sendinfo.asp?a=start&hs=%FF%FE&v=1"},
         {"report with overlong identity", "/cs/sendinfo.asp?a=start&hs=" + std::string(300, 'h') + "&v=1"},
         {"report with control character", "/cs/sendinfo.asp?a=start&hs=a%0Ab&v=1"},
+        {"report with NUL (PostgreSQL text cannot hold it)", "/cs/sendinfo.asp?a=start&hs=a%00b&v=1"},
+        {"report with tab (a COPY field separator)", "/cs/sendinfo.asp?a=start&hs=a%09b&v=1"},
+        {"report with SQL in the event", "/cs/sendinfo.asp?a=start';DROP%20TABLE%20usage_reports;--&hs=X&v=1"},
+        {"report with overlong version", "/cs/sendinfo.asp?a=start&hs=X&v=" + std::string(33, '9')},
         {"dot-dot out of the release folder", "/down/../../../etc/passwd"},
         {"dot-dot inside the release folder", "/down/../down/lexoradict.exe"},
         {"escaped dot-dot", "/down/%2e%2e/%2e%2e/etc/passwd"},
@@ -72,6 +82,8 @@ TEST(BadInputTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServing)
     EXPECT_TRUE(server.Reports().All().empty());
     EXPECT_EQ(server.Get("/cs/search.asp?w=go&hs=X&v=1")->status, 200);
 }
+
+LEXORA_BOTH_STORES(BadInputStoreTest);
 
 // Sends `head`, `fillerBytes` bytes of `filler` repeated, then `tail` on one connection; returns the
 // status line of the answer, or empty text.

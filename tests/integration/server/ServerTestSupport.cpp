@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,7 +55,7 @@ LiveServer::LiveServer(LiveServerSettings settings) : releaseFolder_(folder_.Pat
     ReportQueueSettings queueSettings;
     queueSettings.capacity = settings.reportBuffer;
     queue_ = std::make_unique<ReportQueue>(*store_, queueSettings, [](const std::string&) {});
-    intake_ = std::make_unique<ReportIntake>(*queue_, settings.limits);
+    intake_ = std::make_unique<ReportIntake>(*queue_, settings.limits, settings.trustedProxies);
     release_ = std::make_unique<ReleaseFolder>(releaseFolder_.string(), "0.9.916");
     port_ = server_.Bind("127.0.0.1", 0);
     if (port_ <= 0) {
@@ -83,5 +87,96 @@ std::unique_ptr<httplib::Client> LiveServer::Client() const
 }
 
 httplib::Result LiveServer::Get(const std::string& target) const { return Client()->Get(target); }
+
+std::vector<std::string> ServerArguments(const std::string& database, const std::vector<std::string>& more)
+{
+    std::vector<std::string> arguments = {"--port", "0", "--threads", "16", "--data",
+                                          std::filesystem::path(LEXORA_TEST_INDEX).parent_path().string(),
+                                          "--database", database};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        throw std::runtime_error("no pipe");
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv{const_cast<char*>(LEXORA_SERVER_PROGRAM)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    // The banner names the port: "lexora-server: serving http://127.0.0.1:PORT/ (…)".
+    std::string banner;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1) {
+        banner += c;
+        if (c != '\n') continue;
+        const std::string prefix = "lexora-server: serving http://127.0.0.1:";
+        if (const size_t at = banner.rfind(prefix); at != std::string::npos) {
+            port_ = std::stoi(banner.substr(at + prefix.size()));
+            break;
+        }
+    }
+    output_ = banner;
+    reader_ = std::thread([this, fd = fds[0]] {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+            const std::lock_guard lock(mutex_);
+            output_.append(buffer, static_cast<size_t>(n));
+        }
+        close(fd);
+    });
+    if (port_ <= 0) {
+        Terminate();
+        throw std::runtime_error("lexora-server did not start: " + Output());
+    }
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (status_ < 0 && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+}
+
+int ServerProcess::Terminate()
+{
+    if (status_ < 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (reader_.joinable()) reader_.join();
+    }
+    return status_;
+}
+
+std::string ServerProcess::Output() const
+{
+    const std::lock_guard lock(mutex_);
+    return output_;
+}
+
+std::unique_ptr<httplib::Client> ServerProcess::Client() const
+{
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client->set_url_encode(false);
+    client->set_connection_timeout(5);
+    client->set_read_timeout(10);
+    return client;
+}
 
 }  // namespace lexora::test

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -36,7 +38,15 @@ struct LiveServerSettings {
     std::string database;  // empty: a SQLite file in the server's temporary folder
     ReportLimits limits = kNoReportLimits;
     size_t reportBuffer = 100000;
+    std::vector<std::string> trustedProxies;
 };
+
+inline LiveServerSettings OnStore(std::string database)
+{
+    LiveServerSettings settings;
+    settings.database = std::move(database);
+    return settings;
+}
 
 class LiveServer {
 public:
@@ -68,5 +78,33 @@ private:
     int port_ = -1;
     std::thread thread_;
 };
+
+// The built lexora-server as a child process on a free loopback port, serving the built
+// index; what it prints is collected.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::vector<std::string>& arguments);
+    ~ServerProcess();  // SIGKILL if still running
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int Port() const { return port_; }
+    std::unique_ptr<httplib::Client> Client() const;
+    // SIGTERM, then waits for the exit; its exit code (128 + signal if it was killed).
+    int Terminate();
+    // Everything it printed so far (complete once it exited).
+    std::string Output() const;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = -1;
+    int status_ = -1;
+    mutable std::mutex mutex_;
+    std::string output_;
+    std::thread reader_;
+};
+
+// The arguments that make lexora-server serve the built index on a free port.
+std::vector<std::string> ServerArguments(const std::string& database, const std::vector<std::string>& more = {});
 
 }  // namespace lexora::test

@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
+#include "StoreKinds.h"
 
 namespace lexora::test {
 namespace {
 
-TEST(UsageReportTest, ReportWithFetchSuffixIsStoredWithItsFieldsAndClientAddress)
+class UsageReportStoreTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    TemporaryFolder folder_;
+};
+
+TEST_P(UsageReportStoreTest, ReportWithFetchSuffixIsStoredWithItsFieldsAndClientAddress)
 {
-    LiveServer server;
+    LiveServer server(OnStore(FreshStore(GetParam(), folder_)));
     struct Case {
         std::string target;
         std::string event, identity, version;
@@ -27,6 +33,11 @@ TEST(UsageReportTest, ReportWithFetchSuffixIsStoredWithItsFieldsAndClientAddress
         {"/cs/sendinfo.asp?a=start&hs=A+B&v=1.0.25?&77", "start", "A+B", "1.0.25"},
         {"/cs/sendinfo.asp?a=start&hs=Robert');DROP%20TABLE%20usage_reports;--&v=1?&5", "start",
          "Robert');DROP TABLE usage_reports;--", "1"},
+        // What PostgreSQL would read as parameters, dollar quotes, escapes or COPY data.
+        {"/cs/sendinfo.asp?a=start&hs=$1,$$x$$,E'%5Cx41'&v=1?&6", "start", "$1,$$x$$,E'\\x41'", "1"},
+        {"/cs/sendinfo.asp?a=quit&hs=%5C.%5CN&v=%25s?&7", "quit", "\\.\\N", "%s"},
+        {"/cs/sendinfo.asp?a=start&hs=x');COPY%20usage_reports%20TO%20'/tmp/r';--&v=1?&8", "start",
+         "x');COPY usage_reports TO '/tmp/r';--", "1"},
     };
     for (const Case& c : cases) {
         const auto result = server.Get(c.target);
@@ -46,6 +57,8 @@ TEST(UsageReportTest, ReportWithFetchSuffixIsStoredWithItsFieldsAndClientAddress
         EXPECT_TRUE(rows[i].receivedAt.ends_with("Z"));
     }
 }
+
+LEXORA_BOTH_STORES(UsageReportStoreTest);
 
 TEST(UsageReportTest, FiftyConcurrentClientsLoseNoReport)
 {
