@@ -54,8 +54,9 @@ done
 pg_uri() { echo "postgresql://lexora@127.0.0.1:$pg_port/$1"; }
 
 # Every simulated desktop comes from 127.0.0.1: the per-address limit would count them
-# as one client, so it is lifted here.
-limits=(--reports-per-address 100000000 --reports-per-second 1000000)
+# as one client, so the limits are lifted here (the report-heavy runs send far more
+# than a machine's dozen an hour).
+limits=(--reports-per-address 100000000 --reports-per-second 1000000 --reports-per-machine 1000000)
 start_server() {  # NAME PORT DATABASE [MORE...]
   local name=$1 port=$2 database=$3
   shift 3
@@ -74,24 +75,54 @@ start_server pair1 "$pair1_port" "$(pg_uri pair)" --trusted-proxy 127.0.0.1
 start_server pair2 "$pair2_port" "$(pg_uri pair)" --trusted-proxy 127.0.0.1
 
 # HAProxy with the repository's configuration, on this run's ports.
-sed -e "s/127.0.0.1:8390/127.0.0.1:$balancer_port/" -e "s/127.0.0.1:8391/127.0.0.1:$pair1_port/" \
+# Its connection limit as this shell's descriptor limit allows.
+sed -e "s/^    maxconn [0-9]*/    maxconn $(( $(ulimit -Hn) / 2 - 100 ))/" -e "s/127.0.0.1:8390/127.0.0.1:$balancer_port/" -e "s/127.0.0.1:8391/127.0.0.1:$pair1_port/" \
     -e "s/127.0.0.1:8392/127.0.0.1:$pair2_port/" deploy/haproxy.cfg >"$work/haproxy.cfg"
 haproxy -f "$work/haproxy.cfg" -db >"$work/haproxy.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do curl -fs "http://127.0.0.1:$balancer_port/" >/dev/null && break; sleep 0.1; done
+curl -fs "http://127.0.0.1:$balancer_port/" >/dev/null || { echo "HAProxy did not start:" >&2; cat "$work/haproxy.log" >&2; exit 1; }
 
 echo "# $(date -u +%FT%TZ), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $seconds s per run"
 echo "# model: each desktop probes every 3 s, sends a report every hour (a busy hour) and looks a word up every 5 minutes"
 for desktops in "${levels[@]}"; do
   for target in "sqlite:$sqlite_port" "postgresql:$pg_single_port" "2×postgresql+haproxy:$balancer_port"; do
     printf '%-22s ' "${target%%:*}"
+    ulimit -n "$(ulimit -Hn)"
     "$load" --port "${target##*:}" --desktops "$desktops" --seconds "$seconds" --connections 50 \
       --words bench/service/words.txt
   done
 done
 
+# Reports only, far above the model's rate: what one instance and its database store.
+batches_pg() { as_owner "$pgbin/psql" -tA -h 127.0.0.1 -p "$pg_port" -U lexora -d "$1" -c "SELECT count(*) FROM report_batches"; }
+for target in "sqlite:$sqlite_port" "postgresql:$pg_single_port"; do
+  printf '%-22s ' "${target%%:*} reports"
+  "$load" --port "${target##*:}" --desktops 6000 --report-every 2 --lookup-every 1000000000 --seconds "$seconds" \
+    --connections 50
+done
+
+# A graceful restart under load: one instance of the pair gets SIGTERM after 5 s of a
+# 20 s run and is started again on its port; HAProxy sends what it would not take to
+# the other. Every error the desktops see is counted.
+restart_desktops=${levels[0]}
+printf '%-22s ' "restart of one of 2"
+ulimit -n "$(ulimit -Hn)"
+"$load" --port "$balancer_port" --desktops "$restart_desktops" --seconds 20 --connections 50 \
+  --words bench/service/words.txt &
+load_pid=$!
+sleep 5
+kill -TERM "${pids[2]}"; wait "${pids[2]}" || echo "(pair1 exit code $?)"
+mv "$work/pair1.log" "$work/pair1-stopped.log"
+start_server pair1 "$pair1_port" "$(pg_uri pair)" --trusted-proxy 127.0.0.1
+pids[2]=${pids[-1]}; unset 'pids[-1]'
+wait "$load_pid"
+grep -h "reports:" "$work/pair1-stopped.log" | head -1 | sed 's/^/# the stopped instance: /'
+
 sleep 1  # the last batches
 count_pg() { as_owner "$pgbin/psql" -tA -h 127.0.0.1 -p "$pg_port" -U lexora -d "$1" -c "SELECT count(*) FROM usage_reports"; }
+echo "# batches: sqlite $(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from report_batches').fetchone()[0])" "$work/reports.sqlite3")," \
+     "postgresql $(batches_pg single), pair $(batches_pg pair)"
 echo "# rows: sqlite $(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from usage_reports').fetchone()[0])" "$work/reports.sqlite3")," \
      "postgresql $(count_pg single), pair $(count_pg pair)"
 for target in "sqlite:$sqlite_port" "postgresql:$pg_single_port" "pair1:$pair1_port" "pair2:$pair2_port"; do

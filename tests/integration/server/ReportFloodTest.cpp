@@ -13,12 +13,6 @@
 namespace lexora::test {
 namespace {
 
-long long StatusValue(const std::string& status, const std::string& name)
-{
-    const size_t at = status.find(name + ": ");
-    return at == std::string::npos ? -1 : std::stoll(status.substr(at + name.size() + 2));
-}
-
 TEST(ReportFloodTest, FloodFromOneAddressStoresBoundedRowsAndPagesAreAnswered)
 {
     LiveServerSettings settings;

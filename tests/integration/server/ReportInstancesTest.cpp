@@ -26,13 +26,6 @@ std::string ReportTarget(const std::string& identity)
     return "/cs/sendinfo.asp?a=start&hs=" + identity + "&v=0.9.916?&4711";
 }
 
-// The number after "name: " in a status text, or -1.
-long long StatusValue(const std::string& status, const std::string& name)
-{
-    const size_t at = status.find(name + ": ");
-    return at == std::string::npos ? -1 : std::stoll(status.substr(at + name.size() + 2));
-}
-
 std::string Status(const ServerProcess& server)
 {
     const auto result = server.Client()->Get("/cs/status");

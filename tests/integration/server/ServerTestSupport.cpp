@@ -77,16 +77,24 @@ ReportStore& LiveServer::Reports()
     return *store_;
 }
 
-std::unique_ptr<httplib::Client> LiveServer::Client() const
+std::unique_ptr<httplib::Client> LoopbackClient(int port)
 {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
     client->set_url_encode(false);
     client->set_connection_timeout(5);
     client->set_read_timeout(10);
     return client;
 }
 
+std::unique_ptr<httplib::Client> LiveServer::Client() const { return LoopbackClient(port_); }
+
 httplib::Result LiveServer::Get(const std::string& target) const { return Client()->Get(target); }
+
+long long StatusValue(const std::string& status, const std::string& name)
+{
+    const size_t at = status.find(name + ": ");
+    return at == std::string::npos ? -1 : std::stoll(status.substr(at + name.size() + 2));
+}
 
 std::vector<std::string> ServerArguments(const std::string& database, const std::vector<std::string>& more)
 {
@@ -170,13 +178,6 @@ std::string ServerProcess::Output() const
     return output_;
 }
 
-std::unique_ptr<httplib::Client> ServerProcess::Client() const
-{
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    client->set_url_encode(false);
-    client->set_connection_timeout(5);
-    client->set_read_timeout(10);
-    return client;
-}
+std::unique_ptr<httplib::Client> ServerProcess::Client() const { return LoopbackClient(port_); }
 
 }  // namespace lexora::test

@@ -41,6 +41,9 @@ struct LiveServerSettings {
     std::vector<std::string> trustedProxies;
 };
 
+// A client of 127.0.0.1:`port` that sends targets exactly as given (no escaping of its own).
+std::unique_ptr<httplib::Client> LoopbackClient(int port);
+
 inline LiveServerSettings OnStore(std::string database)
 {
     LiveServerSettings settings;
@@ -103,6 +106,9 @@ private:
     std::string output_;
     std::thread reader_;
 };
+
+// The number after "name: " in a status text (cs/status), or -1.
+long long StatusValue(const std::string& status, const std::string& name);
 
 // The arguments that make lexora-server serve the built index on a free port.
 std::vector<std::string> ServerArguments(const std::string& database, const std::vector<std::string>& more = {});
