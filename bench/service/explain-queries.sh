@@ -77,6 +77,9 @@ echo "## PostgreSQL $(psql -tA -c 'SHOW server_version')"
 for q in "${pg_queries[@]}"; do
   echo; echo "$q"; psql -c "EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF, SUMMARY ON) ${q#*$'\n'}"
 done
+echo; echo "-- Size of the table with its indexes, per report"
+psql -tA -c "SELECT pg_size_pretty(pg_total_relation_size('usage_reports')),
+                    pg_total_relation_size('usage_reports') / (SELECT count(*) FROM usage_reports) || ' bytes per report'"
 echo; echo "## SQLite $(python3 -c 'import sqlite3; print(sqlite3.sqlite_version)')"
 for q in "${sqlite_queries[@]}"; do
   python3 - "$work/reports.sqlite3" "$q" <<'PY'
@@ -89,3 +92,4 @@ t = time.perf_counter(); db.execute(sys.argv[2]).fetchall()
 print("  -- %.1f ms" % ((time.perf_counter() - t) * 1000))
 PY
 done
+echo; echo "-- Size of the file, per report: $(( $(stat -c %s "$work/reports.sqlite3") / 1000001 )) bytes"

@@ -16,7 +16,7 @@ build=${1:-${LEXORA_BUILD_DIR:-build}}
 seconds=${2:-10}
 shift $(( $# >= 2 ? 2 : $# ))
 levels=("$@")
-((${#levels[@]})) || levels=(10000 30000 60000 120000)
+((${#levels[@]})) || levels=(10000 30000 60000 90000)
 server="$build/server/lexora-server"
 [[ -x $server ]] || { echo "build lexora-server first: cmake --build $build --target lexora-server" >&2; exit 1; }
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)

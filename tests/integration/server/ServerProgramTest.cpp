@@ -74,12 +74,18 @@ TEST(ServerProgramTest, HelpAndBadOptions)
         {{"--colour", "red"}, 2, "unknown option"},
         {{"sign", "--release", "/tmp"}, 2, "key file options"},
         {{"--data", "/nonexistent", "--port", "0"}, 1, "cannot open /nonexistent/lexora-dict.idx"},
+        {{"--report-buffer", "0"}, 2, "not a number from 1"},
+        {{"--reports-per-machine", "many"}, 2, "not a number"},
+        // A URI libpq cannot read: named without its password, which is never printed.
+        {{"--data", DataFolder(), "--port", "0", "--database", "postgresql://u:secret-pw@h/db?bogus=x"}, 1,
+         "postgresql://u@h/db?bogus=x"},
     };
     for (const Case& c : cases) {
         Child child = Start(c.arguments);
         std::string output;
         EXPECT_EQ(Wait(child, &output), c.exitCode) << c.arguments[0];
         EXPECT_NE(output.find(c.mustSay), std::string::npos) << output;
+        EXPECT_EQ(output.find("secret-pw"), std::string::npos) << output;
     }
 }
 
