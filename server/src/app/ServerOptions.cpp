@@ -1,5 +1,7 @@
 #include "app/ServerOptions.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 
 namespace lexora {
@@ -90,7 +92,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         else if (name == "--reports-per-second") {
             if (!number(value, 1, 1000000, options.reportLimits.perSecond)) return std::nullopt;
         }
-        else if (name == "--trusted-proxy") options.trustedProxies.push_back(value);
+        else if (name == "--trusted-proxy") {
+            unsigned char bytes[sizeof(in6_addr)];
+            if (inet_pton(AF_INET, value.c_str(), bytes) != 1 && inet_pton(AF_INET6, value.c_str(), bytes) != 1) {
+                error = "not an IP address: " + value;
+                return std::nullopt;
+            }
+            options.trustedProxies.push_back(value);
+        }
         else if (name == "--secret-key") options.secretKey = value;
         else if (name == "--public-key") options.publicKey = value;
         else {

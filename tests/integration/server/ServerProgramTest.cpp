@@ -76,6 +76,7 @@ TEST(ServerProgramTest, HelpAndBadOptions)
         {{"--data", "/nonexistent", "--port", "0"}, 1, "cannot open /nonexistent/lexora-dict.idx"},
         {{"--report-buffer", "0"}, 2, "not a number from 1"},
         {{"--reports-per-machine", "many"}, 2, "not a number"},
+        {{"--trusted-proxy", "balancer.internal"}, 2, "not an IP address"},
         // A URI libpq cannot read: named without its password, which is never printed.
         {{"--data", DataFolder(), "--port", "0", "--database", "postgresql://u:secret-pw@h/db?bogus=x"}, 1,
          "postgresql://u@h/db?bogus=x"},
