@@ -104,6 +104,7 @@ public:
         return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
     bool IsRegularFile(const std::string& path) const override { return files.contains(path); }
+    bool IsWritable(const std::string&) const override { return true; }
     bool WriteFileAtomically(const std::string& path, std::string_view bytes) override
     {
         journal_.push_back("WRITE " + path);
