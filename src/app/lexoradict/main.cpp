@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "embedded/LexoraDictUpdate.h"
 #include "lifecycle/QuitSignalNotifier.h"
+#include "linux/ExitDeadline.h"
 #include "linux/SingleInstanceLock.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         return 0;
     }
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    // Outlives the application object: its teardown is bounded too.
+    lexora::ExitDeadline exitDeadline;
 
     lexora::PrepareBrowserEngine();
     QApplication app(argc, argv);
@@ -36,6 +39,7 @@ int main(int argc, char** argv)
     }
     options.arguments = lexora::ArgumentText(arguments);
     options.updaterProgram = lexora::embedded::LexoraDictUpdate();
+    options.exitDeadline = &exitDeadline;
     lexora::Program program(std::move(options), &instance);
 
     // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program

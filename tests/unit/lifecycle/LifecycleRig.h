@@ -155,7 +155,9 @@ private:
 class FakeInstance final : public SingleInstance {
 public:
     bool IsAnotherInstanceRunning() override { return another; }
+    void Release() override { released = true; }
     bool another = false;
+    bool released = false;
 };
 
 class FakeMainWindow final : public MainWindowHost {
