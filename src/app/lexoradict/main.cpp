@@ -4,6 +4,7 @@
 #include "app/BrowserEngineSetup.h"
 #include "app/Program.h"
 #include "embedded/LexoraDictUpdate.h"
+#include "lifecycle/DisplayPlatform.h"
 #include "lifecycle/QuitSignalNotifier.h"
 #include "linux/ExitDeadline.h"
 #include "linux/SingleInstanceLock.h"
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
     lexora::ExitDeadline exitDeadline;
 
     lexora::PrepareBrowserEngine();
+    // In a Wayland session X11 through XWayland, where the window can be placed and kept on top.
+    if (const auto platform = lexora::PreferredDisplayPlatform(lexora::ProcessEnvironment())) {
+        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexoradict"));
     QApplication::setQuitOnLastWindowClosed(false);
