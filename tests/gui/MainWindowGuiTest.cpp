@@ -131,6 +131,8 @@ TEST_F(MainWindowGui, TypedWordsComeBackAsTypedAndWordsWithAnApostropheAreRecord
         }));
         // Shown as typed; a page without an entry would leave the typed text in the box too.
         EXPECT_EQ(rig.window().SearchText().text(), c.typed);
+        QTest::qWait(300);  // the completed page's frame reaches the window
+        SaveScreenshot(rig.window(), QStringLiteral("typed-word-%1").arg(&c - cases));
         if (c.recorded) {
             recorded.push_back(c.typed.toStdString());
         }
