@@ -22,6 +22,10 @@ packages=(
   # a window manager, a system tray and X tools for the GUI tests; curl for scripts/run.sh;
   # gio marks desktop launchers trusted
   openbox trayer x11-utils xdotool curl libglib2.0-bin
+  # a Wayland session for the GUI tests: weston (headless) with XWayland; Qt's Wayland
+  # platform, which the program must not take while an X display is there; xcb for
+  # the test's X events
+  weston xwayland qt6-wayland libxcb1-dev
   # benchmarks
   wrk
   # fuzzing (libFuzzer, sanitizer runtimes for clang)

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "shell/DesktopBrowser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #ifndef LEXORA_SERVER_PROGRAM
@@ -130,17 +132,25 @@ void SaveScreenshot(QWidget& widget, const QString& name)
 }
 
 ProgramRig::ProgramRig(const ServiceProcess& service, bool startHidden)
+    : ProgramRig(service, RigOptions{startHidden, {}, false, {}})
+{
+}
+
+ProgramRig::ProgramRig(const ServiceProcess& service, const RigOptions& rigOptions)
 {
     setenv("XDG_CONFIG_HOME", configFolder_.Path().c_str(), 1);
+    if (!rigOptions.brandingFile.empty()) {
+        std::ofstream(programFolder_.Path() / "config.ini", std::ios::binary) << rigOptions.brandingFile;
+    }
     ProgramOptions options;
     options.programFolder = programFolder_.Path().string();
-    options.serviceUrl = service.BaseUrl();
-    options.startHidden = startHidden;
+    options.serviceUrl = rigOptions.serviceUrl.empty() ? service.BaseUrl() : rigOptions.serviceUrl;
+    options.startHidden = rigOptions.startHidden;
     options.httpLimits.connect = std::chrono::milliseconds(1000);
     options.httpLimits.total = std::chrono::milliseconds(3000);
-    options.openInBrowser = [this](const std::string& address) {
+    options.openInBrowser = [this, toDesktop = rigOptions.desktopOpener](const std::string& address) {
         opened.push_back(address);
-        return true;
+        return !toDesktop || OpenWithDesktop(address);
     };
     program_ = std::make_unique<Program>(std::move(options));
     // An installed program (no first run with its modal options dialog) that has not moved.

@@ -53,10 +53,21 @@ bool IsDiscarded(const QWebEnginePage& page);
 // A screenshot of `widget` in the build folder's screenshots/ (for people to look at).
 void SaveScreenshot(QWidget& widget, const QString& name);
 
+struct RigOptions {
+    bool startHidden = false;
+    // Written as "config.ini" into the program folder before the start, when not empty.
+    std::string brandingFile;
+    // Addresses are handed on to the desktop's own URL handler too (OpenWithDesktop).
+    bool desktopOpener = false;
+    // LEXORA_SERVICE_URL as the user wrote it, instead of the service's own address.
+    std::string serviceUrl;
+};
+
 // The program as a user starts it, in its own folders, against `service`.
 class ProgramRig {
 public:
     explicit ProgramRig(const ServiceProcess& service, bool startHidden = false);
+    ProgramRig(const ServiceProcess& service, const RigOptions& rigOptions);
     ~ProgramRig();
 
     Program& program() { return *program_; }

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "shell/AboutBox.h"
 #include "words/HistoryFile.h"
+#include "words/WordRecord.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -99,6 +100,64 @@ TEST_F(MainWindowGui, UnknownWordsAndHostileInputRecordNothingAndKeepTheWindowAl
         EXPECT_EQ(word.find_first_of("#%&\t"), std::string::npos) << word;
         EXPECT_LE(word.size(), 60u);
     }
+}
+
+// The box gets back the word as typed, whatever the engine escaped in the completed
+// address; the history's rules judge that word, so apostrophes are recorded.
+TEST_F(MainWindowGui, TypedWordsComeBackAsTypedAndWordsWithAnApostropheAreRecorded)
+{
+    ProgramRig rig(Service());
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    const struct {
+        QString typed;
+        bool recorded;
+    } cases[] = {
+        // Words with an entry in the reference service ("it's" has none there).
+        {QStringLiteral("o'clock"), true},
+        {QStringLiteral("don't"), true},
+        {QStringLiteral("can't"), true},
+        {QStringLiteral("jack-o'-lantern"), true},
+        {QStringLiteral("ice cream"), false},
+        {QStringLiteral("苹果"), false},
+    };
+    std::vector<std::string> recorded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const int completed = rig.window().Web().Page().CompletedCount();
+        rig.Search(c.typed);
+        ASSERT_TRUE(WaitFor([&] {
+            return rig.window().Web().Page().CompletedCount() > completed &&
+                   rig.window().Web().Page().LastCompleted().find("search.asp?w=") != std::string::npos;
+        }));
+        // Shown as typed; a page without an entry would leave the typed text in the box too.
+        EXPECT_EQ(rig.window().SearchText().text(), c.typed);
+        QTest::qWait(300);  // the completed page's frame reaches the window
+        SaveScreenshot(rig.window(), QStringLiteral("typed-word-%1").arg(&c - cases));
+        if (c.recorded) {
+            recorded.push_back(c.typed.toStdString());
+        }
+    }
+    std::vector<std::string> stored;
+    std::ifstream file(rig.HistoryFile(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const WordRecord& record : ParseHistoryFile(bytes)) {
+        stored.push_back(std::string(UnpaddedWord(record)));
+    }
+    EXPECT_EQ(stored, recorded);
+}
+
+// LEXORA_SERVICE_URL as a user may write it: the engine reports the result page's
+// address in its own form, and the search prefix must still be found in it.
+TEST_F(MainWindowGui, AServiceAddressWrittenOtherwiseStillRecordsLookUps)
+{
+    RigOptions options;
+    options.serviceUrl = "HTTP://LocalHost:0" + std::to_string(Service().Port());
+    ProgramRig rig(Service(), options);
+    ASSERT_TRUE(rig.WaitForPage("cs/main.asp"));
+    rig.Search(QStringLiteral("went"));
+    ASSERT_TRUE(rig.WaitForPage("search.asp?w=went"));
+    EXPECT_EQ(rig.program().Catalogue().BaseUrl(), "http://localhost:" + std::to_string(Service().Port()) + "/");
+    EXPECT_TRUE(WaitFor([&] { return rig.program().History().Count() == 1; }));
 }
 
 TEST_F(MainWindowGui, OnTopButtonSwapsAndWritesTheSetting)
@@ -242,6 +301,64 @@ TEST_F(MainWindowGui, AdvertsRotateAndLinksOpenOnlyWebAddresses)
     EXPECT_TRUE(rig.opened[0].starts_with("http://127.0.0.1:"));
     QTest::mouseClick(&rig.window().Button(5), Qt::LeftButton);
     EXPECT_EQ(rig.opened.back(), Service().BaseUrl());
+}
+
+// What reaches the desktop's URL handler: a stand-in xdg-open, first on PATH,
+// writes down its arguments.
+TEST_F(MainWindowGui, LinkLabelsOpenTolerantAddressesAndOnlyOnAReleaseInside)
+{
+    TemporaryFolder bin;
+    const std::filesystem::path log = bin.Path() / "opened.txt";
+    {
+        std::ofstream script(bin.Path() / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << log.string() << "'\n";
+    }
+    std::filesystem::permissions(bin.Path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    const auto lines = [&] {
+        std::ifstream in(log);
+        std::vector<std::string> read;
+        for (std::string line; std::getline(in, line);) read.push_back(line);
+        return read;
+    };
+
+    const std::string link = "http://127.0.0.1:9/p{1}^2|3%x?q=5%";
+    RigOptions options;
+    options.brandingFile = "[GLOBAL]\r\nTITLE=链接\r\nURL=" + link + "\r\n";
+    options.desktopOpener = true;
+    ProgramRig rig(Service(), options);
+    LinkLabel& subtitle = rig.window().SubtitleText();
+    ASSERT_TRUE(WaitFor([&] { return subtitle.isVisible(); }));
+    const QPoint inside(subtitle.width() / 2, subtitle.height() / 2);
+
+    // Pressed, dragged off and released outside: nothing opens.
+    QTest::mousePress(&subtitle, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(&subtitle, QPoint(subtitle.width() + 30, inside.y()));
+    QTest::mouseRelease(&subtitle, Qt::LeftButton, {}, QPoint(subtitle.width() + 30, inside.y()));
+    QTest::mousePress(&subtitle, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(&subtitle, Qt::LeftButton, {}, QPoint(inside.x(), -20));
+    EXPECT_TRUE(rig.opened.empty());
+    QTest::mouseClick(&subtitle, Qt::RightButton, {}, inside);
+    EXPECT_TRUE(rig.opened.empty());
+
+    // Released inside: the address reaches the desktop, escaped where it had to be.
+    QTest::mouseClick(&subtitle, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(rig.opened, std::vector<std::string>{link});
+    ASSERT_TRUE(WaitFor([&] { return !lines().empty(); }));
+    EXPECT_EQ(lines(), std::vector<std::string>{"http://127.0.0.1:9/p%7B1%7D%5E2%7C3%25x?q=5%25"});
+
+    // The advert label: the same rule.
+    LinkLabel& advert = rig.window().AdvertText();
+    ASSERT_TRUE(WaitFor([&] { return rig.window().Logic().Adverts().IsRunning(); }));
+    const QPoint middle(advert.width() / 2, advert.height() / 2);
+    QTest::mousePress(&advert, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(&advert, Qt::LeftButton, {}, QPoint(-5, middle.y()));
+    EXPECT_EQ(rig.opened.size(), 1u);
+    QTest::mouseClick(&advert, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(rig.opened.size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return lines().size() == 2; }));
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(MainWindowGui, DesignSizeScreenshot)

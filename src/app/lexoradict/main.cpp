@@ -4,7 +4,9 @@
 #include "app/BrowserEngineSetup.h"
 #include "app/Program.h"
 #include "embedded/LexoraDictUpdate.h"
+#include "lifecycle/DisplayPlatform.h"
 #include "lifecycle/QuitSignalNotifier.h"
+#include "linux/ExitDeadline.h"
 #include "linux/SingleInstanceLock.h"
 
 #include <QApplication>
@@ -23,8 +25,14 @@ int main(int argc, char** argv)
         return 0;
     }
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    // Outlives the application object: its teardown is bounded too.
+    lexora::ExitDeadline exitDeadline;
 
     lexora::PrepareBrowserEngine();
+    // In a Wayland session X11 through XWayland, where the window can be placed and kept on top.
+    if (const auto platform = lexora::PreferredDisplayPlatform(lexora::ProcessEnvironment())) {
+        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexoradict"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -36,6 +44,7 @@ int main(int argc, char** argv)
     }
     options.arguments = lexora::ArgumentText(arguments);
     options.updaterProgram = lexora::embedded::LexoraDictUpdate();
+    options.exitDeadline = &exitDeadline;
     lexora::Program program(std::move(options), &instance);
 
     // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program

@@ -3,6 +3,7 @@
 
 #include "base/QtBackgroundWork.h"
 #include "base/QtMessageBox.h"
+#include "lifecycle/DisplayPlatform.h"
 #include "linux/CurlFileDownloader.h"
 #include "linux/CurlHttpTransport.h"
 #include "linux/DetachedLauncher.h"
@@ -33,6 +34,10 @@ using namespace lexora;
 
 int main(int argc, char** argv)
 {
+    // As the main program: X11 through XWayland in a Wayland session, where a window may centre itself.
+    if (const auto platform = PreferredDisplayPlatform(ProcessEnvironment())) {
+        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LexoraUpdate"));
     // While this runs, the main program does not replace this file (ExtractUpdater

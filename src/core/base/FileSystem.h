@@ -25,6 +25,8 @@ public:
         return bytes;
     }
     virtual bool IsRegularFile(const std::string& path) const = 0;
+    // False when the file exists and the user may not write to it (made read-only).
+    virtual bool IsWritable(const std::string& path) const = 0;
     // Replaces the file in one step: readers see the old bytes or the new ones,
     // never a mix, and a crash or full disk leaves the old file as it was.
     // False when the new bytes could not be stored.

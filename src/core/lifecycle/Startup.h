@@ -23,6 +23,8 @@ class SingleInstance {
 public:
     virtual ~SingleInstance() = default;
     virtual bool IsAnotherInstanceRunning() = 0;
+    // Lets the next start run: this instance's windows are closed and it is ending.
+    virtual void Release() = 0;
 };
 
 // The options dialog `frmOption`, shown modally: returns when it has been closed.

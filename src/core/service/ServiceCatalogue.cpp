@@ -4,11 +4,53 @@
 #error "LEXORA_BUILTIN_SERVICE_URL must be defined by the build"
 #endif
 
+#include "base/AsciiText.h"
+
+#include <algorithm>
+
 namespace lexora {
+
+std::string NormaliseBaseUrl(std::string_view url)
+{
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) {
+        return std::string(url);
+    }
+    const std::string scheme = AsciiLower(url.substr(0, schemeEnd));
+    const std::size_t authorityStart = schemeEnd + 3;
+    const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+    const std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    const std::size_t at = authority.rfind('@');
+    const std::string_view userInfo = at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);
+    const std::string_view hostAndPort = authority.substr(userInfo.size());
+    // An IPv6 host stands in brackets and holds colons of its own.
+    const std::size_t hostEnd = hostAndPort.starts_with('[') ? hostAndPort.find(']') : std::string_view::npos;
+    const std::size_t colon = hostAndPort.find(':', hostEnd == std::string_view::npos ? 0 : hostEnd);
+    std::string_view port = colon == std::string_view::npos ? std::string_view() : hostAndPort.substr(colon + 1);
+    const bool numeric = !port.empty() && port.find_first_not_of("0123456789") == std::string_view::npos;
+    if (numeric) {
+        port.remove_prefix(std::min(port.find_first_not_of('0'), port.size() - 1));
+    }
+    const bool defaultPort = (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
+
+    std::string normal = scheme + "://";
+    normal += userInfo;
+    normal += AsciiLower(hostAndPort.substr(0, colon));
+    if (!port.empty() && !defaultPort) {
+        normal += ':';
+        normal += port;
+    }
+    if (authorityEnd < url.size() && url[authorityEnd] != '/') {
+        normal += '/';  // a query or fragment right after the host: the path is "/"
+    }
+    normal += url.substr(authorityEnd);
+    return normal;
+}
 
 std::string ResolveServiceBaseUrl(const std::optional<std::string>& overrideUrl)
 {
-    std::string url = overrideUrl && !overrideUrl->empty() ? *overrideUrl : std::string(LEXORA_BUILTIN_SERVICE_URL);
+    std::string url = NormaliseBaseUrl(overrideUrl && !overrideUrl->empty() ? *overrideUrl
+                                                                           : std::string(LEXORA_BUILTIN_SERVICE_URL));
     if (url.empty() || url.back() != '/') {
         url += '/';
     }

@@ -9,8 +9,17 @@
 namespace lexora {
 
 // The base URL built into the program, unless `overrideUrl` (the environment
-// variable LEXORA_SERVICE_URL) names another one. A missing final "/" is added.
+// variable LEXORA_SERVICE_URL) names another one, written as the browser engine
+// writes it back (NormaliseBaseUrl) and with a final "/" added where missing.
 std::string ResolveServiceBaseUrl(const std::optional<std::string>& overrideUrl);
+
+// `url` in the form the browser engine reports its documents' addresses, so that
+// the search prefix built from it is found in them: scheme and host in lower case,
+// the scheme's default port (http 80, https 443) and a port's leading zeros dropped,
+// as is an empty port; "/" as the path when none is written. Everything else is
+// kept as written (a host with other letters than ASCII ones is not converted). A text without "://"
+// is returned as it is.
+std::string NormaliseBaseUrl(std::string_view url);
 
 enum class ReportEvent { FirstRun, Start, Quit, Update };
 

@@ -169,6 +169,10 @@ void UpdateFlow::OnPrepared(bool prepared)
         FailInstallation(kInstallFailed);
         return;
     }
+    // From here on the run must finish, so that the user ends with a working
+    // program: the window cannot be closed until the new program is started or
+    // the run has failed with the previous file in place.
+    ports_.window.AllowClose(false);
     const std::int64_t id = FindProcessId(ports_.processes.List(), kMainProgramExecutable);
     if (id > 0) {
         ports_.processes.Terminate(id);
@@ -218,6 +222,7 @@ void UpdateFlow::OnReported()
     outcome_ = UpdateOutcome::Installed;
     if (!ports_.launcher.Launch(InstalledProgramPath())) {
         ports_.window.SetIcon(5, StepIcon::Cross);  // the window stays, so the user sees it
+        ports_.window.AllowClose(true);
         return;
     }
     ports_.window.SetIcon(5, StepIcon::Check);
@@ -235,6 +240,7 @@ void UpdateFlow::Finish(UpdateOutcome outcome)
 {
     animation_->SetEnabled(false);
     outcome_ = outcome;
+    ports_.window.AllowClose(true);
 }
 
 void UpdateFlow::AnimateCaption()

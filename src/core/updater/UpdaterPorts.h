@@ -88,6 +88,9 @@ public:
     virtual void SetCaption(int row, const std::string& text) = 0;
     virtual void SetIcon(int row, StepIcon icon) = 0;
     virtual void SetHighlight(int row, bool on) = 0;
+    // While not allowed, closing the window (its close box, the window manager, the
+    // session) is refused and the run goes on; allowed when the window is made.
+    virtual void AllowClose(bool allowed) = 0;
     // Ends the updater program.
     virtual void EndProgram() = 0;
 };

@@ -72,6 +72,9 @@ bool SearchHistory::SaveHistory()
     } else if (files_.IsRegularFile(filePath_)) {
         return false;  // there but unreadable: replacing it would lose what follows our records
     }
+    if (!files_.IsWritable(filePath_)) {
+        return false;  // made read-only by the user: a writer that opens it to write could not save
+    }
     return files_.WriteFileAtomically(filePath_, ComposeHistoryFile(wordList_, existing));
 }
 

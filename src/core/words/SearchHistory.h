@@ -34,7 +34,8 @@ public:
     void AddToHistory(std::string_view word, bool emptyAudioPlayer);
 
     // Writes the list over the file without cutting it short, in one atomic
-    // replace. False when the file could not be written; the list is untouched.
+    // replace. False when the file could not be written, or exists and is not the
+    // user's to write (read-only: left as it is); the list is untouched.
     bool SaveHistory();
 
     const std::vector<WordRecord>& WordList() const { return wordList_; }

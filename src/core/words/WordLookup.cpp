@@ -1,12 +1,65 @@
 #include "words/WordLookup.h"
 
 #include "base/AsciiText.h"
+#include "base/Utf8.h"
 #include "service/ServiceCatalogue.h"
 #include "words/IdleReplay.h"
 #include "words/SearchHistory.h"
 #include "words/WordButtons.h"
 
+#include <vector>
+
 namespace lexora {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsControlCharacter(std::string_view bytes, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    return lead < 0x20 || lead == 0x7F ||
+           (lead == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0);  // C0, DEL, C1
+}
+
+}  // namespace
+
+std::string UndoPercentEscapes(std::string_view text)
+{
+    // Each byte the text stands for, with the text it came from ("%27" or the byte itself).
+    std::string bytes;
+    std::vector<std::string_view> sources;
+    for (std::size_t i = 0; i < text.size();) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const std::size_t taken = low >= 0 ? 3 : 1;
+        bytes += low >= 0 ? static_cast<char>(high * 16 + low) : text[i];
+        sources.push_back(text.substr(i, taken));
+        i += taken;
+    }
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : Utf8SequenceLength(bytes, at);
+        const bool keepAsWritten = length == 0 || IsControlCharacter(bytes, at);
+        const std::size_t taken = length == 0 ? 1 : length;
+        for (std::size_t i = at; i < at + taken; ++i) {
+            if (keepAsWritten) {
+                decoded += sources[i];
+            } else {
+                decoded += bytes[i];
+            }
+        }
+        at += taken;
+    }
+    return decoded;
+}
 
 std::size_t Utf16Length(std::string_view utf8)
 {
@@ -68,8 +121,8 @@ void WordLookup::DocumentComplete(const std::string& address, const std::optiona
     if (lowerHtml.find(kContentMarker) == std::string::npos) {
         return;
     }
-    std::string word = address.substr(prefixAt + prefix.size());
-    word = word.substr(0, word.find('&'));
+    std::string_view rest = std::string_view(address).substr(prefixAt + prefix.size());
+    const std::string word = UndoPercentEscapes(rest.substr(0, rest.find('&')));
 
     searchBox_.SetText(word);
     if (!history_.IsEmpty()) {

@@ -41,6 +41,9 @@ public:
     // A document finished loading in `web`. During a replay it only arms the next
     // step. Otherwise a page of the service's search that shows an entry puts the
     // searched word into the box, enables the word buttons and records a valid word.
+    // The word is the address text after the search prefix up to the first "&", with
+    // the browser engine's %-escapes undone (UndoPercentEscapes): the word the
+    // service looked up, as the user typed it.
     // A document without a readable body (nullopt) is no successful look-up.
     void DocumentComplete(const std::string& address, const std::optional<std::string>& bodyHtml);
 
@@ -57,6 +60,13 @@ private:
     WordButtons& buttons_;
     IdleReplay& replay_;
 };
+
+// `text` with its %-escapes undone where they stand for UTF-8 characters: "it%27s"
+// gives "it's", "ice%20cream" "ice cream", "%E8%8B%B9%E6%9E%9C" "苹果". An escape
+// that is part of no valid UTF-8 character ("%FF", a lone "%E8"), or that stands for
+// a control character (a search box holds one line), stays as it is, and so does
+// everything that is no escape ("+", a "%" without two hex digits).
+std::string UndoPercentEscapes(std::string_view text);
 
 // Number of UTF-16 code units of a UTF-8 text (the box's character count).
 std::size_t Utf16Length(std::string_view utf8);

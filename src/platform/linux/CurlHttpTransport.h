@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace lexora {
 
@@ -21,11 +22,20 @@ struct HttpLimits {
 class CurlHttpTransport final : public HttpTransport {
 public:
     explicit CurlHttpTransport(HttpLimits limits = {});
+    ~CurlHttpTransport() override;
+    CurlHttpTransport(const CurlHttpTransport&) = delete;
+    CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
 
     std::optional<std::string> Get(const std::string& url) override;
 
+    // From any thread, for a process that is ending: every request under way gives
+    // up at once (its connection is shut down) and every later one fails without
+    // being sent. Nothing waits on the service after this.
+    void AbandonRequests();
+
 private:
     HttpLimits limits_;
+    std::uint64_t id_;  // this transport's connections, as the process's socket list knows them
 };
 
 }  // namespace lexora

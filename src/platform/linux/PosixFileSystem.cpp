@@ -58,6 +58,13 @@ bool PosixFileSystem::IsRegularFile(const std::string& path) const
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool PosixFileSystem::IsWritable(const std::string& path) const
+{
+    // With the process's effective ids, as an open for writing would be judged; a
+    // link is judged by what it points to.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
 bool PosixFileSystem::WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
     // Keep the permissions an existing file had; a new one gets what any new file gets.

@@ -40,6 +40,14 @@ SingleInstanceLock::~SingleInstanceLock()
     }
 }
 
+void SingleInstanceLock::Release()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);  // the lock goes with the last descriptor of the open file
+        fd_ = -1;
+    }
+}
+
 bool SingleInstanceLock::IsAnotherInstanceRunning()
 {
     if (decided_) {

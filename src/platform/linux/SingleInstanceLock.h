@@ -1,6 +1,6 @@
 #pragma once
 // One running instance per user: an exclusive flock on a lock file, held for the
-// life of the process. The kernel drops the lock when the process ends in any way
+// life of the process, or until the ending program releases it. The kernel drops the lock when the process ends in any way
 // (a crash and SIGKILL included), so a dead instance never blocks a later start.
 // The descriptor is closed on exec: programs started by this one (the updater)
 // do not inherit the lock.
@@ -28,6 +28,8 @@ public:
     // holds it. A lock file that cannot be opened counts as no other instance: a
     // second instance is a smaller harm than a program that never starts.
     bool IsAnotherInstanceRunning() override;
+    // Drops the lock before the process ends, so a start right after a quit runs.
+    void Release() override;
 
 private:
     std::string path_;

@@ -183,6 +183,9 @@ void Program::ExitProgram()
         CloseOptionsForm();
         return;
     }
+    if (options_.exitDeadline != nullptr && !exit_.HasRun()) {
+        options_.exitDeadline->Start(options_.httpLimits.total);  // the quit report's own limit
+    }
     exit_.ExitProgram();
 }
 
@@ -223,9 +226,17 @@ void Program::CloseAboutBox()
     }
 }
 
+// The last step of the shutdown: everything is saved. Nothing the program still
+// waits for may hold the process or keep a new start out: requests under way are
+// abandoned, the single-instance lock is let go.
 void Program::CloseMainWindow()
 {
     window_->hide();
+    transport_.AbandonRequests();
+    instance_.Release();
+    if (options_.exitDeadline != nullptr) {
+        options_.exitDeadline->WindowsClosed();
+    }
     QCoreApplication::exit(0);
 }
 

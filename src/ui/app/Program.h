@@ -6,6 +6,7 @@
 #include "lifecycle/Startup.h"
 #include "linux/CurlHttpTransport.h"
 #include "linux/DetachedLauncher.h"
+#include "linux/ExitDeadline.h"
 #include "linux/PrivateTemporaryFolder.h"
 #include "linux/DesktopLauncherWriter.h"
 #include "linux/IconvAnsiCodec.h"
@@ -52,6 +53,8 @@ struct ProgramOptions {
     // Step 10 of the start: the version check and upgrade offer, once the window exists.
     std::function<void()> upgradeOffer;
     std::string_view updaterProgram;          // the carried updater's bytes (empty: none carried)
+    // Ends the process once a shutdown has closed the windows (main's; none in tests).
+    ExitDeadline* exitDeadline = nullptr;
 };
 
 class Program final : private OptionsDialogHost, private MainWindowHost, private ShutdownHost {
@@ -130,6 +133,7 @@ private:
     SearchHistory history_;
     struct OnlyInstance final : SingleInstance {
         bool IsAnotherInstanceRunning() override { return false; }
+        void Release() override {}
     } onlyInstance_;
     SingleInstance& instance_;
     XdgShellFolders shellFolders_;

@@ -24,6 +24,11 @@ QString ButtonArt(int index, ButtonImage image)
 
 }  // namespace
 
+bool IsClickRelease(const QWidget& widget, const QMouseEvent& release)
+{
+    return release.button() == Qt::LeftButton && widget.rect().contains(release.position().toPoint());
+}
+
 SkinPictureWidget::SkinPictureWidget(QString art, QWidget* window) : QWidget(window), art_(std::move(art))
 {
     setMouseTracking(true);
@@ -94,7 +99,7 @@ void PictureButton::mousePressEvent(QMouseEvent* event)
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+    if (IsClickRelease(*this, *event) && onClick) {
         onClick(*this);
     }
 }
@@ -164,7 +169,7 @@ void LinkLabel::paintEvent(QPaintEvent*)
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && onClick) {
+    if (IsClickRelease(*this, *event) && onClick) {
         onClick();
     }
 }

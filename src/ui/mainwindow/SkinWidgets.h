@@ -13,6 +13,10 @@
 
 namespace lexora {
 
+// A click ends with the left button released over the widget that took the press:
+// dragged off before the release, the press does nothing.
+bool IsClickRelease(const QWidget& widget, const QMouseEvent& release);
+
 // A skin picture (title bar pieces). Presses and moves go to the window beneath,
 // in the window's coordinates, so the title bar moves and sizes the window.
 class SkinPictureWidget final : public QWidget {
@@ -58,7 +62,7 @@ private:
 };
 
 // lblAD and lblSubTitle: plain text (never markup from the service), sized to it,
-// with the hand pointer and a click. The advert label changes every few seconds
+// with the hand pointer and a click (IsClickRelease). The advert label changes every few seconds
 // through the same few captions, so each caption is laid out once and kept.
 class LinkLabel final : public QWidget {
 public:

@@ -3,6 +3,7 @@
 #include "base/QtMessageBox.h"
 #include "base/Version.h"
 #include "mainwindow/SkinArt.h"
+#include "mainwindow/SkinWidgets.h"
 #include "mainwindow/Twips.h"
 
 #include <QFrame>
@@ -39,7 +40,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && onClick) {
+        if (IsClickRelease(*this, *event) && onClick) {
             onClick();
         }
     }

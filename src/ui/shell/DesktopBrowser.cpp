@@ -7,13 +7,15 @@
 
 namespace lexora {
 
+bool OpenWithDesktop(const std::string& address)
+{
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::TolerantMode));
+}
+
 DesktopBrowser::DesktopBrowser(std::function<bool(const std::string&)> open) : open_(std::move(open))
 {
     if (!open_) {
-        // The desktop starts the browser on its own; this returns at once.
-        open_ = [](const std::string& address) {
-            return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
-        };
+        open_ = OpenWithDesktop;
     }
 }
 

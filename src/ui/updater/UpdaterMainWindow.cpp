@@ -4,6 +4,7 @@
 #include "mainwindow/Twips.h"
 #include "updater/UpdaterArtwork.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -100,6 +101,16 @@ void UpdaterMainWindow::SetHighlight(int row, bool on)
     QFont font = captions_[row]->font();
     font.setBold(on);
     captions_[row]->setFont(font);
+}
+
+void UpdaterMainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the updater's only window ends the updater, unless the run must finish.
+    if (closeAllowed_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void UpdaterMainWindow::EndProgram()

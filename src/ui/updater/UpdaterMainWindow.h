@@ -19,6 +19,7 @@ public:
     void SetCaption(int row, const std::string& text) override;
     void SetIcon(int row, StepIcon icon) override;
     void SetHighlight(int row, bool on) override;
+    void AllowClose(bool allowed) override { closeAllowed_ = allowed; }
     void EndProgram() override;
 
     // For tests: what a row shows.
@@ -29,10 +30,14 @@ public:
     // Centres the window on its screen's available area.
     void CentreOnScreen();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     static bool IsRow(int row) { return row >= 1 && row <= 5; }
 
     std::function<void()> endProgram_;
+    bool closeAllowed_ = true;
     std::array<QLabel*, 6> icons_{};      // imgArrow(row - 1); index 0 unused
     std::array<QLabel*, 6> captions_{};   // Label2(row)
     std::array<StepIcon, 6> shown_{};

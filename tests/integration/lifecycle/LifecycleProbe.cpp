@@ -4,7 +4,10 @@
 //                                              "first" and waits to be killed (or
 //                                              becomes "sleep 30", keeping its pid)
 //   lifecycle_probe folder                     prints the program's folder
+//   lifecycle_probe hung-teardown              a shutdown whose teardown never ends:
+//                                              prints "closed", then waits forever
 
+#include "linux/ExitDeadline.h"
 #include "linux/ProgramFolder.h"
 #include "linux/SingleInstanceLock.h"
 
@@ -19,6 +22,16 @@ int main(int argc, char** argv)
     if (mode == "folder") {
         std::printf("%s\n", lexora::RunningProgramFolder().c_str());
         return 0;
+    }
+    if (mode == "hung-teardown") {
+        lexora::ExitDeadline deadline(std::chrono::milliseconds(100));
+        deadline.Start(std::chrono::milliseconds(200));
+        deadline.WindowsClosed();
+        std::printf("closed\n");
+        std::fflush(stdout);
+        for (;;) {
+            ::pause();
+        }
     }
     if (mode == "lock" && argc > 2) {
         lexora::SingleInstanceLock lock(argv[2]);

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,35 @@ inline void Kill(Child& child, int signalNumber = SIGKILL)
 {
     ::kill(child.pid, signalNumber);
     WaitForExit(child);
+}
+
+// A program's whole output, once it has ended.
+inline std::string Run(const std::vector<std::string>& args, const std::vector<std::string>& environment)
+{
+    Child child = StartChild(args, environment);
+    std::string output = ReadAll(child);
+    WaitForExit(child);
+    return output;
+}
+
+// Polls `done` every 50 ms; the limit only keeps a broken program from hanging the test.
+inline bool WaitFor(const std::function<bool()>& done, int seconds = 60)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (done()) {
+            return true;
+        }
+        ::usleep(50000);
+    }
+    return done();
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace lexora::testing

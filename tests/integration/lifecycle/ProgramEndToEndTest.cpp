@@ -30,33 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Child;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// Polls `done` every 50 ms; the limit only keeps a broken program from hanging the test.
-bool WaitFor(const std::function<bool()>& done, int seconds = 60)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) {
-            return true;
-        }
-        ::usleep(50000);
-    }
-    return done();
-}
-
-std::string Run(const std::vector<std::string>& args, const std::vector<std::string>& environment)
-{
-    Child child = testing::StartChild(args, environment);
-    std::string output = testing::ReadAll(child);
-    testing::WaitForExit(child);
-    return output;
-}
+using testing::ReadFile;
+using testing::Run;
+using testing::WaitFor;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -401,26 +377,58 @@ TEST_F(ProgramEndToEndTest, AMovedProgramRewritesItsLaunchers)
     ASSERT_TRUE(QuitBySignal(program));
 }
 
+// A loopback port that accepts connections and never answers them.
+class BlackHole {
+public:
+    BlackHole()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 64);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    }
+    ~BlackHole() { ::close(fd_); }
+    const std::string& Url() const { return url_; }
+
+private:
+    int fd_ = -1;
+    std::string url_;
+};
+
 TEST_F(ProgramEndToEndTest, QuittingWhileTheServiceNeverAnswersStillSavesEverything)
 {
-    // A service that takes connections and never answers.
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 64), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-
+    const BlackHole silent;
     RecordInstallation(folder_);
-    Child& program = Start(folder_, {}, url);
+    Child& program = Start(folder_, {}, silent.Url());
     ASSERT_TRUE(WaitFor([&] { return Desktop::Get().TrayIcon().has_value(); })) << "no tray icon";
     ASSERT_TRUE(QuitBySignal(program));
     EXPECT_NE(Setting(lexora::Setting::Width), "-1");
     EXPECT_EQ(Setting(lexora::Setting::AppPath), folder_.string());
-    ::close(silent);
+}
+
+// The quit report waits for the silent service, the online probe on the worker too.
+// Once the old program's windows are gone, nothing of it keeps a new start out.
+TEST_F(ProgramEndToEndTest, AStartRightAfterAQuitRuns)
+{
+    const BlackHole silent;
+    RecordInstallation(folder_);
+    Child& old = Start(folder_, {}, silent.Url());
+    ASSERT_TRUE(WaitFor([&] { return Desktop::Get().TrayIcon().has_value(); })) << "no tray icon";
+    ::kill(old.pid, SIGTERM);
+    // The tray icon goes in the last steps of the shutdown, right before the windows close.
+    ASSERT_TRUE(WaitFor([&] { return !Desktop::Get().TrayIcon().has_value(); })) << "the old program never closed";
+    ::sleep(1);
+
+    Child& again = Start(folder_);
+    WaitForStartReport(1);
+    EXPECT_TRUE(WaitFor([&] { return Desktop::Get().HasVisibleWindow(again.pid, "Lexora桌面版"); }));
+    EXPECT_EQ(testing::WaitForExitPolling(old, 6000), 0) << "the old program ended";
+    ASSERT_TRUE(QuitBySignal(again));
 }
 
 }  // namespace

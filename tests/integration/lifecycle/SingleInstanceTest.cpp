@@ -56,6 +56,18 @@ TEST_F(SingleInstanceTest, ASecondStartEndsAtOnceAndADeadFirstBlocksNothing)
     testing::Kill(third);
 }
 
+// Once its windows are closed, a shutdown stuck in its teardown still ends the process.
+TEST(ExitDeadlineTest, AHungTeardownEndsTheProcessWithStatusZero)
+{
+    Child probe = StartChild({LIFECYCLE_PROBE, "hung-teardown"});
+    ASSERT_EQ(testing::ReadLine(probe), "closed");
+    const std::optional<int> status = testing::WaitForExitPolling(probe, 6000);  // only a guard against a hang
+    EXPECT_EQ(status, 0);
+    if (!status) {
+        testing::Kill(probe);
+    }
+}
+
 TEST_F(SingleInstanceTest, ProgramsItStartsDoNotInheritTheLock)
 {
     Child first = Probe("exec-sleep");  // the same process, now another program

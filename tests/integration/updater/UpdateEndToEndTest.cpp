@@ -74,6 +74,7 @@ struct RunResult {
     std::array<StepIcon, 6> icons{};
     std::vector<std::string> messages;
     bool ended = false;
+    bool closeRefused = false;  // the test closed the window and it stayed
 };
 
 class UpdateEndToEndTest : public ::testing::Test {
@@ -118,7 +119,11 @@ protected:
         ASSERT_EQ(WaitForReport(report).size(), 4u);
     }
 
-    RunResult RunUpdater(const std::string& baseUrl, const std::string& screenshot)
+    // Runs the updater as its program does: until the run is over, or until its
+    // window closes, which ends the updater program. `closeWhen` closes the window
+    // (as its close box does) the first time it holds.
+    RunResult RunUpdater(const std::string& baseUrl, const std::string& screenshot,
+                         const std::function<bool()>& closeWhen = {})
     {
         IconvAnsiCodec codec;
         LocalSystemClock clock;
@@ -144,14 +149,20 @@ protected:
         // Until the run is over; the limit only keeps a broken run from hanging the suite.
         QElapsedTimer elapsed;
         elapsed.start();
+        bool closed = false;
+        bool closeRefused = false;
         while ((flow.Outcome() == UpdateOutcome::Running ||
                 (flow.Outcome() == UpdateOutcome::Installed && !ended && window.Icon(5) != StepIcon::Cross)) &&
-               elapsed.elapsed() < 60'000) {
+               window.isVisible() && elapsed.elapsed() < 60'000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
+            if (closeWhen && !closed && closeWhen()) {
+                closed = true;
+                closeRefused = !window.close();
+            }
         }
         Save(window, screenshot);
-        RunResult result{flow.Outcome(), {}, {}, messageBox.shown, ended};
+        RunResult result{flow.Outcome(), {}, {}, messageBox.shown, ended, closeRefused};
         for (int row = 1; row <= 5; ++row) {
             result.captions[row] = window.Caption(row);
             result.icons[row] = window.Icon(row);
@@ -229,6 +240,53 @@ TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
     EXPECT_EQ(started[3], 0) << "without arguments";
     EXPECT_TRUE(result.ended);
     for (int row = 1; row <= 5; ++row) EXPECT_EQ(result.icons[row], StepIcon::Check) << row;
+}
+
+// Closed while the main program is already ended, the updater still finishes: the
+// new program is in place, recorded and started. Two moments: the 2 s wait after
+// the end of the main program, and the update report (the service holds it).
+TEST_F(UpdateEndToEndTest, ClosingTheWindowOnceTheProgramIsEndedStillFinishesTheUpdate)
+{
+    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
+    std::atomic<bool> reportAsked{false};
+    RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
+        const std::string target = TargetOf(head);
+        if (target == "/cs/ver.txt") return HttpAnswer(200, "0.9.917");
+        if (target == "/down/lexoradict.exe") return HttpAnswer(200, releasedBytes);
+        if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
+        reportAsked = true;
+        return std::nullopt;  // the report waits until the request gives up
+    });
+    const struct {
+        const char* moment;
+        std::function<bool()> closeWhen;
+    } moments[] = {
+        {"wait", [&] { return mainProgram->HasEnded(); }},
+        {"report", [&] { return reportAsked.load(); }},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        WriteFile(program, installedBytes);
+        settings.Write(Setting::Version, "0.9.916"s);
+        settings.Write(Setting::UpDateTime, ""s);
+        reportAsked = false;
+        fs::remove(root.Path() / "main-program.txt");
+        StartMainProgram();
+        const fs::path restarted = root.Path() / (std::string("restarted-") + m.moment + ".txt");
+        ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);
+        const RunResult result = RunUpdater(peer.BaseUrl(), std::string("closed-during-") + m.moment, m.closeWhen);
+        ::unsetenv("LEXORA_STANDIN_REPORT");
+        const std::vector<long> started = WaitForReport(restarted);
+        if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+
+        EXPECT_TRUE(result.closeRefused);
+        EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
+        EXPECT_TRUE(ReadFile(program) == releasedBytes) << "the new program is in place";
+        EXPECT_EQ(settings.ReadText(Setting::Version), "0.9.917");
+        EXPECT_NE(settings.ReadText(Setting::UpDateTime), "");
+        EXPECT_EQ(started.size(), 4u) << "the new program started";
+        EXPECT_TRUE(result.ended);
+    }
 }
 
 TEST_F(UpdateEndToEndTest, UpToDate)

@@ -2,6 +2,7 @@
 // Real parts for the updater's integration tests: temporary folders, child
 // processes, a lexora-server process, a raw HTTP peer that misbehaves on purpose.
 
+#include "FilePermissions.h"
 #include "TemporaryFolder.h"
 #include "updater/UpdaterPorts.h"
 
@@ -89,17 +90,6 @@ class ChildrenOnlyProcessTable final : public ProcessTable {
 public:
     std::vector<ProcessEntry> List() const override;
     bool Terminate(std::int64_t processId) override;
-};
-
-// While it lives, this thread and the threads it starts obey file permissions even
-// when running as root (no CAP_DAC_OVERRIDE or CAP_DAC_READ_SEARCH).
-class FilePermissionsEnforced {
-public:
-    FilePermissionsEnforced();
-    ~FilePermissionsEnforced();
-
-private:
-    bool dropped_ = false;
 };
 
 }  // namespace lexora::testing

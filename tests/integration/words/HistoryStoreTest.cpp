@@ -1,13 +1,17 @@
 // The history store on real files in a temporary folder, with the real code page
 // conversion.
 
+#include "FilePermissions.h"
 #include "SimulatedTime.h"
+#include "TemporaryFolder.h"
 #include "linux/IconvAnsiCodec.h"
 #include "linux/PosixFileSystem.h"
 #include "words/HistoryFile.h"
 #include "words/SearchHistory.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -382,6 +386,59 @@ TEST_F(HistoryStoreTest, ASaveThatCannotWriteKeepsTheListInMemory)
     auto reloaded = Open(root.string());
     reloaded->LoadHistory();
     EXPECT_EQ(Words(*reloaded), (std::vector<std::string>{"apple", "pear", "plum"}));
+}
+
+// A history file the user made read-only (itself, or the file a link points to) is
+// left exactly as it is; the look-ups stay in memory and the program carries on.
+TEST_F(HistoryStoreTest, AReadOnlyFileIsNeverReplaced)
+{
+    const std::string written = FromHex(kWrittenHereHex);
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "a link to a read-only file" : "a read-only file");
+        const fs::path target = throughLink ? folder_ / "kept" / "history.dat" : FilePath();
+        fs::create_directories(target.parent_path());
+        fs::remove(FilePath());
+        std::ofstream(target, std::ios::binary) << written;
+        if (throughLink) {
+            fs::create_symlink(target, FilePath());
+        }
+        ::chmod(target.c_str(), 0444);
+        {
+            FilePermissionsEnforced enforced;
+            auto history = Open();
+            history->LoadHistory();
+            history->AddToHistory("pear", false);
+            EXPECT_EQ(Words(*history), (std::vector<std::string>{"apple", "Zoo", "pear"}));
+            EXPECT_EQ(history->WordCursor(), 2);
+            EXPECT_FALSE(history->SaveHistory());
+        }
+        EXPECT_EQ(fs::is_symlink(FilePath()), throughLink);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u);
+        EXPECT_EQ(ReadAll(target), written);
+        // Nothing beside it either: no temporary file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), throughLink ? 2 : 1);
+        fs::remove(target);
+    }
+}
+
+// A history file that is a symbolic link is read through the link; a save replaces
+// the link itself with a regular file in the program's folder (an atomic rename
+// replaces the folder's entry) and never writes where the link points.
+TEST_F(HistoryStoreTest, ALinkIsReadThroughAndReplacedByTheSave)
+{
+    const fs::path elsewhere = folder_ / "elsewhere.dat";
+    std::ofstream(elsewhere, std::ios::binary) << FromHex(kWrittenHereHex);
+    fs::create_symlink(elsewhere, FilePath());
+    auto history = Open();
+    history->LoadHistory();
+    history->AddToHistory("pear", false);
+    EXPECT_FALSE(fs::is_symlink(FilePath()));
+    EXPECT_EQ(ReadAll(elsewhere), FromHex(kWrittenHereHex));
+    auto reloaded = Open();
+    reloaded->LoadHistory();
+    EXPECT_EQ(Words(*reloaded), (std::vector<std::string>{"apple", "Zoo", "pear"}));
 }
 
 }  // namespace

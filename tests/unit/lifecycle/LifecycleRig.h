@@ -104,6 +104,7 @@ public:
         return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
     bool IsRegularFile(const std::string& path) const override { return files.contains(path); }
+    bool IsWritable(const std::string&) const override { return true; }
     bool WriteFileAtomically(const std::string& path, std::string_view bytes) override
     {
         journal_.push_back("WRITE " + path);
@@ -154,7 +155,9 @@ private:
 class FakeInstance final : public SingleInstance {
 public:
     bool IsAnotherInstanceRunning() override { return another; }
+    void Release() override { released = true; }
     bool another = false;
+    bool released = false;
 };
 
 class FakeMainWindow final : public MainWindowHost {

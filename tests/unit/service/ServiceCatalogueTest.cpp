@@ -44,6 +44,37 @@ TEST(ServiceCatalogueTest, BaseUrlIsBuiltInUnlessOverridden)
     EXPECT_EQ(ResolveServiceBaseUrl(std::string()), LEXORA_BUILTIN_SERVICE_URL);
     EXPECT_EQ(ResolveServiceBaseUrl(std::string("http://127.0.0.1:9000/")), "http://127.0.0.1:9000/");
     EXPECT_EQ(ResolveServiceBaseUrl(std::string("http://127.0.0.1:9000")), "http://127.0.0.1:9000/");
+    EXPECT_EQ(ResolveServiceBaseUrl(std::string("HTTP://Dict.Example:80")), "http://dict.example/");
+}
+
+// As the browser engine writes the address of a completed document back.
+TEST(ServiceCatalogueTest, BaseUrlIsWrittenAsTheBrowserEngineWritesIt)
+{
+    const struct {
+        const char* given;
+        const char* normal;
+    } cases[] = {
+        {"http://dict.example/", "http://dict.example/"},
+        {"HTTP://DICT.Example/Dict/", "http://dict.example/Dict/"},    // the path keeps its case
+        {"http://dict.example:80/", "http://dict.example/"},
+        {"https://dict.example:443/x/", "https://dict.example/x/"},
+        {"https://dict.example:80/", "https://dict.example:80/"},      // not https's default
+        {"http://dict.example:443/", "http://dict.example:443/"},
+        {"http://dict.example:0080/", "http://dict.example/"},
+        {"http://dict.example:08390/", "http://dict.example:8390/"},
+        {"http://dict.example:/", "http://dict.example/"},
+        {"http://User:Pw@Dict.Example:80/", "http://User:Pw@dict.example/"},
+        {"http://[::1]:80/", "http://[::1]/"},
+        {"http://[FE80::1]:8390/", "http://[fe80::1]:8390/"},
+        {"http://dict.example:80?x=A", "http://dict.example/?x=A"},
+        {"dict.example:80", "dict.example:80"},                         // no scheme: as written
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NormaliseBaseUrl(c.given), c.normal) << c.given;
+    }
+    const ServiceCatalogue service(ResolveServiceBaseUrl(std::string("HTTP://Dict.Example:80")));
+    const std::string completed = "http://dict.example/cs/search.asp?w=it%27s&hs=X&v=1.2.3";
+    EXPECT_EQ(completed.find(service.SearchPrefix()), 0u);
 }
 
 }  // namespace

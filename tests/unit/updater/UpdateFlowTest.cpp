@@ -349,6 +349,39 @@ TEST(UpdateFlowTest, ANewProgramThatDoesNotStartLeavesTheWindowOpen)
     EXPECT_FALSE(rig.window.ended);
 }
 
+// Once the main program has been ended, the run must finish: the window refuses
+// to close until the new program runs or the run has failed with the old file back.
+TEST(UpdateFlowTest, FromTheEndOfTheProgramTheWindowCannotBeClosedUntilTheRunIsOver)
+{
+    UpdaterRig installed;
+    installed.Start();
+    EXPECT_LT(installed.Position("not closable"), installed.Position("terminate"));
+    EXPECT_FALSE(installed.window.closable);
+    installed.Advance(2s);
+    EXPECT_TRUE(installed.window.ended);
+    EXPECT_FALSE(installed.Logged("closable")) << "never allowed again before the end";
+
+    struct Case {
+        const char* what;
+        std::function<void(UpdaterRig&)> spoil;
+        bool programEnded;
+    };
+    const Case failures[] = {
+        {"replacement fails", [](UpdaterRig& rig) { rig.installer.commits = false; }, true},
+        {"new program does not start", [](UpdaterRig& rig) { rig.launcher.starts = false; }, true},
+        {"folder cannot take the file", [](UpdaterRig& rig) { rig.installer.prepares = false; }, false},
+    };
+    for (const Case& c : failures) {
+        UpdaterRig rig;
+        c.spoil(rig);
+        rig.Start();
+        rig.Advance(5s);
+        EXPECT_EQ(rig.Logged("not closable"), c.programEnded) << c.what;
+        EXPECT_TRUE(rig.window.closable) << c.what << ": the window shows the failure and closes again";
+        EXPECT_FALSE(rig.window.ended) << c.what;
+    }
+}
+
 TEST(UpdateFlowTest, ClosingTheWindowDuringTheDownloadAbortsItAndNothingFollows)
 {
     UpdaterRig rig;

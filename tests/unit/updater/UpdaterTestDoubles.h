@@ -225,6 +225,11 @@ public:
     void SetCaption(int row, const std::string& text) override { captions.at(row) = text; }
     void SetIcon(int row, StepIcon icon) override { icons.at(row) = icon; }
     void SetHighlight(int row, bool on) override { highlights.at(row) = on; }
+    void AllowClose(bool allowed) override
+    {
+        closable = allowed;
+        log_.push_back(allowed ? "closable" : "not closable");
+    }
     void EndProgram() override
     {
         ended = true;
@@ -235,6 +240,7 @@ public:
     std::array<StepIcon, 6> icons{};
     std::array<bool, 6> highlights{};
     bool ended = false;
+    bool closable = true;
 
     std::vector<int> HighlightedRows() const
     {

@@ -310,7 +310,7 @@ TEST(WordSteppingTest, NextOnAnEmptyHistoryOnlyDisablesItself)
     ASSERT_TRUE(rig.Enabled(WordButton::Next));
 
     rig.words.NextWordClick();
-    EXPECT_EQ(rig.box.text, "ice%20cream");
+    EXPECT_EQ(rig.box.text, "ice cream");
     EXPECT_FALSE(rig.Enabled(WordButton::Next));
     EXPECT_FALSE(rig.Enabled(WordButton::Previous));
     EXPECT_EQ(rig.history.WordCursor(), 0);

@@ -69,7 +69,14 @@ TEST(DocumentCompleteTest, JudgesTheResultPage)
         {"entry", SearchAddress("apple"), EntryPage(), "apple", "apple"},
         {"capitals kept", SearchAddress("Apple"), EntryPage(), "Apple", "Apple"},
         {"word ends at the first &", prefix + "a&b&hs=HASH1234&v=0.9.916", EntryPage(), "a", "a"},
-        {"escaped space shown, not recorded", SearchAddress("ice%20cream"), EntryPage(), "ice%20cream", std::nullopt},
+        {"escaped space shown decoded, not recorded", SearchAddress("ice%20cream"), EntryPage(), "ice cream",
+         std::nullopt},
+        {"escaped apostrophe recorded", SearchAddress("it%27s"), EntryPage(), "it's", "it's"},
+        {"apostrophe and hyphen", SearchAddress("o%27clock-tower"), EntryPage(), "o'clock-tower", "o'clock-tower"},
+        {"apostrophe as typed", SearchAddress("don't"), EntryPage(), "don't", "don't"},
+        {"Chinese shown decoded, not recorded", SearchAddress("%E8%8B%B9%E6%9E%9C"), EntryPage(), "苹果",
+         std::nullopt},
+        {"escaped & is part of the word", SearchAddress("a%26b"), EntryPage(), "a&b", std::nullopt},
         {"empty word", SearchAddress(""), EntryPage(), "", ""},
         {"reached by a link, no &", prefix + "dog", EntryPage(), "dog", "dog"},
         {"upper-case marker", SearchAddress("pear"), "<DIV CLASS=CONTENT>pear</DIV>", "pear", "pear"},
@@ -100,6 +107,37 @@ TEST(DocumentCompleteTest, JudgesTheResultPage)
             EXPECT_EQ(rig.history.Count(), 0);
             EXPECT_TRUE(rig.files.files.empty());
         }
+    }
+}
+
+TEST(UndoPercentEscapesTest, UndoesEscapesOfUtf8CharactersAndKeepsEverythingElse)
+{
+    const struct {
+        const char* text;
+        const char* decoded;
+    } cases[] = {
+        {"it%27s", "it's"},
+        {"ice%20cream", "ice cream"},
+        {"%e8%8b%b9%E6%9E%9C", "苹果"},                 // either case of hex digits
+        {"caf%C3%A9%F0%9F%98%80", "café😀"},            // two and four bytes
+        {"100%25", "100%"},
+        {"%2527", "%27"},                                // undone once only
+        {"plain+text", "plain+text"},                    // "+" is no escape here
+        {"%", "%"}, {"50%", "50%"}, {"%4", "%4"}, {"%G1x", "%G1x"},  // no escape
+        {"%FF%27", "%FF'"},                              // no UTF-8 lead byte
+        {"%E8%8B", "%E8%8B"},                            // a character cut short
+        {"%E8%8Bx", "%E8%8Bx"},
+        {"%C0%AF", "%C0%AF"},                            // overlong "/"
+        {"%ED%A0%80", "%ED%A0%80"},                      // a surrogate
+        {"%F4%90%80%80", "%F4%90%80%80"},                // above U+10FFFF
+        {"%8B%B9", "%8B%B9"},                            // continuation bytes alone
+        {"a%0Ab%09c%7F%C2%85%00", "a%0Ab%09c%7F%C2%85%00"},  // control characters
+        {"%C2%A0", "\xC2\xA0"},                        // no-break space is no control
+        {"\xE8%8B%B9", "苹"},                           // a character partly escaped
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UndoPercentEscapes(c.text), c.decoded) << c.text;
     }
 }
 

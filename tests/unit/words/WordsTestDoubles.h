@@ -95,6 +95,7 @@ public:
         return found->second;
     }
     bool IsRegularFile(const std::string& path) const override { return files.contains(path); }
+    bool IsWritable(const std::string& path) const override { return !readOnly.contains(path); }
     bool WriteFileAtomically(const std::string& path, std::string_view bytes) override
     {
         ++writes;
@@ -107,6 +108,7 @@ public:
 
     std::map<std::string, std::string> files;
     std::set<std::string> unreadable;  // there, but reading them fails
+    std::set<std::string> readOnly;    // there, but not the user's to write
     bool failWrites = false;
     int writes = 0;
 };
