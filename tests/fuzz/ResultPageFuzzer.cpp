@@ -1,5 +1,6 @@
 // Judging a completed result page: any address and body leave the search box
-// holding text from the address, and the history only valid words.
+// holding text from the address (with its %-escapes undone), and the history only
+// valid words.
 //
 // Input: one flags byte (bit 0: no readable body, bit 1: the address as given
 // rather than the search address for it), the address part up to the first
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     rig.box.text = "before";
     rig.words.DocumentComplete(address, (flags & 1) ? std::nullopt : std::optional<std::string>(body));
 
-    fuzz::Require(rig.box.text == "before" || address.find(rig.box.text) != std::string::npos,
+    fuzz::Require(rig.box.text == "before" || UndoPercentEscapes(address).find(rig.box.text) != std::string::npos,
                   "the box shows text from the address");
     fuzz::Require(rig.history.Count() <= 1, "one page records at most one word");
     for (const std::string& word : rig.HistoryWords()) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <set>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@ TEST(ReportFloodTest, FloodFromOneAddressStoresBoundedRowsAndPagesAreAnswered)
     settings.limits = ReportLimits{};  // the defaults a server starts with
     const ReportLimits limits = settings.limits;
     LiveServer server(settings);
+    const auto started = std::chrono::steady_clock::now();
     constexpr int kFlooders = 4, kEach = 2000;
     std::atomic<int> answeredOk{0}, refused{0};
     std::atomic<bool> flooding{true};
@@ -48,6 +52,11 @@ TEST(ReportFloodTest, FloodFromOneAddressStoresBoundedRowsAndPagesAreAnswered)
     for (auto& flooder : flooders) flooder.join();
     flooding = false;
     reader.join();
+    // The limits are hourly allowances that refill continuously: a slow run earns a few more.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto allowance = [seconds](uint32_t perHour) {
+        return static_cast<size_t>(perHour + std::ceil(seconds * perHour / 3600.0));
+    };
 
     EXPECT_EQ(answeredOk + refused, kFlooders * kEach) << "every report gets OK or 429";
     EXPECT_GT(refused, 0);
@@ -55,12 +64,12 @@ TEST(ReportFloodTest, FloodFromOneAddressStoresBoundedRowsAndPagesAreAnswered)
     EXPECT_EQ(pagesFailed, 0);
     const std::vector<UsageReport> rows = server.Reports().All();
     EXPECT_EQ(rows.size(), static_cast<size_t>(answeredOk.load()));
-    EXPECT_LE(rows.size(), static_cast<size_t>(limits.perAddressPerHour)) << "one address's hour";
+    EXPECT_LE(rows.size(), allowance(limits.perAddressPerHour)) << "one address's hour, in " << seconds << " s";
     const auto underFlood = std::count_if(rows.begin(), rows.end(), [](const UsageReport& row) {
         return row.identity == "FLOOD";
     });
     EXPECT_GT(underFlood, 0);
-    EXPECT_LE(underFlood, static_cast<long>(limits.perMachinePerHour)) << "one machine's hour";
+    EXPECT_LE(static_cast<size_t>(underFlood), allowance(limits.perMachinePerHour)) << "one machine's hour";
     const std::string status = server.Get("/cs/status")->body;
     EXPECT_EQ(StatusValue(status, "reports refused"), refused.load()) << status;
     EXPECT_EQ(StatusValue(status, "reports stored"), answeredOk.load()) << status;
