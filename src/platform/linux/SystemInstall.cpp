@@ -6,25 +6,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <string_view>
 
 namespace lexora {
 
-bool IsSystemInstall(const std::string& programFolder, const std::string& dpkgFileList)
+bool IsSystemInstall(const std::string& programFolder)
 {
-    // With the process's effective ids, as the updater's replacement would be judged.
-    if (::faccessat(AT_FDCWD, programFolder.c_str(), W_OK, AT_EACCESS) != 0) {
+    const std::string_view folder(programFolder);
+    if (folder.starts_with("/usr/") && !folder.starts_with("/usr/local/") && folder != "/usr/local") {
         return true;
     }
-    // root may write anywhere; a file dpkg installed is still dpkg's to replace.
-    std::ifstream list(dpkgFileList);
-    const std::string program = programFolder + "/lexoradict";
-    for (std::string line; std::getline(list, line);) {
-        if (line == program) {
-            return true;
-        }
-    }
-    return false;
+    // With the process's effective ids, as the updater's replacement would be judged.
+    return ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 std::string UserDataFolder(const EnvironmentLookup& environment)
@@ -32,10 +25,9 @@ std::string UserDataFolder(const EnvironmentLookup& environment)
     return XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") + "/lexoradict";
 }
 
-std::string HistoryFolderFor(const std::string& programFolder, const EnvironmentLookup& environment,
-                             const std::string& dpkgFileList)
+std::string HistoryFolderFor(const std::string& programFolder, const EnvironmentLookup& environment)
 {
-    if (!IsSystemInstall(programFolder, dpkgFileList)) {
+    if (!IsSystemInstall(programFolder)) {
         return programFolder;
     }
     const std::string folder = UserDataFolder(environment);

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <map>
 
 namespace lexora {
 namespace {
@@ -19,44 +19,26 @@ namespace fs = std::filesystem;
 using lexora::testing::TemporaryFolder;
 using lexora::testing::WriteAll;
 
-TEST(SystemInstallTest, ADpkgListedOrUnwritableProgramKeepsItsHistoryInTheUsersDataFolder)
+TEST(SystemInstallTest, AnUnwritableProgramFolderKeepsTheHistoryInTheUsersDataFolder)
 {
-    struct Case {
-        const char* what;
-        bool listed;          // dpkg's list names <folder>/lexoradict
-        std::string others;   // further lines of the list
-        bool readOnly;        // the folder is mode 0555 (checked without root's override)
-        bool systemInstall;
-    };
-    const Case cases[] = {
-        {"the user's own folder", false, "", false, false},
-        {"installed by dpkg (root may write it)", true, "/usr/share/doc/lexoradict\n", false, true},
-        {"dpkg lists other files only", false, "/usr/lib/lexoradict/lexoradict.png\n/usr/bin/lexoradict\n", false,
-         false},
-        {"a folder the user cannot write", false, "", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TemporaryFolder program, data, dpkg;
-        const fs::path list = dpkg.Path() / "lexoradict.list";
-        WriteAll(list, "/.\n/usr\n" + c.others + (c.listed ? program.Path().string() + "/lexoradict\n" : ""));
-        const std::map<std::string, std::string> variables{{"XDG_DATA_HOME", data.Path().string()}};
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a folder the user cannot write" : "the user's own folder");
+        TemporaryFolder program, data;
         const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
-            const auto found = variables.find(name);
-            return found == variables.end() ? std::nullopt : std::optional<std::string>(found->second);
+            if (name == "XDG_DATA_HOME") return data.Path().string();
+            return std::nullopt;
         };
-        if (c.readOnly) fs::permissions(program.Path(), fs::perms(0555));
-
+        if (readOnly) fs::permissions(program.Path(), fs::perms(0555));
         std::string historyFolder;
         bool systemInstall = false;
         {
             testing::FilePermissionsEnforced asAUser;
-            systemInstall = IsSystemInstall(program.Path().string(), list.string());
-            historyFolder = HistoryFolderFor(program.Path().string(), environment, list.string());
+            systemInstall = IsSystemInstall(program.Path().string());
+            historyFolder = HistoryFolderFor(program.Path().string(), environment);
         }
         fs::permissions(program.Path(), fs::perms(0700));
-        EXPECT_EQ(systemInstall, c.systemInstall);
-        if (!c.systemInstall) {
+        EXPECT_EQ(systemInstall, readOnly);
+        if (!readOnly) {
             EXPECT_EQ(historyFolder, program.Path().string());
             EXPECT_FALSE(fs::exists(data.Path() / "lexoradict"));
             continue;
@@ -65,6 +47,18 @@ TEST(SystemInstallTest, ADpkgListedOrUnwritableProgramKeepsItsHistoryInTheUsersD
         struct stat info {};
         ASSERT_EQ(::stat(historyFolder.c_str(), &info), 0) << "created";
         EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+}
+
+// root may write anywhere: the system's package tree still belongs to the package manager.
+TEST(SystemInstallTest, TheSystemsPackageTreeCountsWhoeverMayWriteIt)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs folders this user may write in /usr";
+    const std::pair<const char*, bool> cases[] = {
+        {"/usr/lib", true}, {"/usr/share", true}, {"/usr/local", false}, {"/usr/local/lib", false}, {"/tmp", false},
+    };
+    for (const auto& [folder, system] : cases) {
+        EXPECT_EQ(IsSystemInstall(folder), system) << folder;
     }
 }
 
