@@ -1,5 +1,8 @@
 #include "app/BrowserEngineSetup.h"
 
+#include "lifecycle/BrowserEngineFlags.h"
+#include "linux/SettingsStack.h"
+
 #include <QLoggingCategory>
 
 #include <cstdlib>
@@ -13,8 +16,9 @@ void PrepareBrowserEngine()
     if (geteuid() == 0) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
-    // Both views show the service's pages: one renderer process for the site, not one per view.
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site", 0);
+    if (const auto flags = DefaultBrowserEngineFlags(ProcessEnvironment())) {
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags->c_str(), 0);
+    }
     // A small window of text pages needs no graphics driver. Qt Quick's software scene
     // graph draws the views, and without an OpenGL integration on X11 neither Qt nor
     // the engine loads the driver: some 40 MiB with Mesa's llvmpipe, and its set-up at
