@@ -17,7 +17,7 @@ packages=(
   # its pronunciation (GPL-3: see server/README.md)
   espeak-ng libespeak-ng-dev
   # desktop front end (Qt 6 Widgets, WebEngine) and its virtual display for tests
-  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-webengine-dev-tools qt6-svg-dev
   xvfb xauth fonts-noto-cjk libgl1-mesa-dri dbus
   # a window manager, a system tray and X tools for the GUI tests; curl for scripts/run.sh;
   # gio marks desktop launchers trusted

@@ -1,5 +1,6 @@
 #include "mainwindow/WebBrowserView.h"
 
+#include "mainwindow/ImmediateFrames.h"
 #include "mainwindow/WebAddress.h"
 
 #include <QDateTime>
@@ -146,6 +147,7 @@ WebBrowserView::WebBrowserView(QWebEngineProfile* profile, WebAddressOpener& bro
 {
     setPage(page_);
     setContextMenuPolicy(Qt::NoContextMenu);
+    PresentFramesAtOnce(this);
 }
 
 void WebBrowserView::Navigate(const std::string& url)
