@@ -3,8 +3,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
+#include "http/ResponseEncoding.h"
 #include "http/ServiceRouter.h"
 #include "http/TolerantServer.h"
 
@@ -44,8 +46,24 @@ bool LexoraServer::Run(const ServiceRouter& router)
         Reply reply =
             router.Handle(request.target, router.ClientAddress(request.remote_addr, request.get_header_value("X-Real-IP")));
         response.status = reply.status;
-        response.body = std::move(reply.body);
-        response.set_header("Content-Type", reply.contentType);
+        if (reply.body.empty() || !IsCompressibleType(reply.contentType)) {
+            response.body = std::move(reply.body);
+            response.set_header("Content-Type", reply.contentType);
+            return;
+        }
+        // Text goes out through a content provider of known length, which cpp-httplib
+        // sends as it is: given as the body, it would be compressed with brotli at
+        // quality 11 whenever the client offers brotli (ResponseEncoding.h).
+        response.set_header("Vary", "Accept-Encoding");
+        if (AcceptsGzip(request.get_header_value("Accept-Encoding"))) {
+            reply.body = GzipFast(reply.body);
+            response.set_header("Content-Encoding", "gzip");
+        }
+        auto body = std::make_shared<const std::string>(std::move(reply.body));
+        response.set_content_provider(body->size(), reply.contentType.c_str(),
+                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          return sink.write(body->data() + offset, length);
+                                      });
     };
     const auto refuse = [](const httplib::Request&, httplib::Response& response) {
         response.status = 405;

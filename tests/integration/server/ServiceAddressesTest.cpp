@@ -54,6 +54,34 @@ TEST_F(ServiceAddressesTest, PagesAnswerWithUtf8HtmlAlsoWithDoubledSlashAndFetch
     }
 }
 
+TEST_F(ServiceAddressesTest, ResultPagesComeGzippedToClientsThatTakeGzipAndPlainToOthers)
+{
+    const struct {
+        const char* offered;  // Accept-Encoding
+        const char* encoding;  // Content-Encoding
+    } cases[] = {
+        {"gzip, deflate, br", "gzip"},  // what the browser engine offers
+        {"br, gzip", "gzip"},
+        {"x-gzip", "gzip"},
+        {"*", "gzip"},
+        {"br", ""},
+        {"", ""},
+        {"br;q=1.0, gzip;q=0", ""},
+        {"*, gzip;q=0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        auto client = server.Client();  // decodes gzip and brotli alike: the headers tell
+        const auto result = client->Get("/cs/search.asp?w=apple&hs=X&v=1", {{"Accept-Encoding", c.offered}});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->get_header_value("Content-Encoding"), c.encoding);
+        EXPECT_EQ(result->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_TRUE(Has(result->body, "苹果"));
+        EXPECT_TRUE(Has(result->body, "</html>"));
+    }
+}
+
 TEST_F(ServiceAddressesTest, VersionTextIsExactlyThePublishedVersion)
 {
     for (const std::string target : {"//cs/ver.txt?&4711", "/cs/ver.txt", "//cs/ver.txt"}) {
