@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of lexora-server's result pages with wrk (2 threads, 50 connections,
 # keep-alive, 127.0.0.1), beside nginx serving the same page as a static file on
-# the same machine. A measurement, not a test: it prints figures and fails only if
+# the same machine. Requests offer the compression a browser offers
+# ("gzip, deflate, br"), and nginx sends the page compressed as the service does. A measurement, not a test: it prints figures and fails only if
 # something cannot run. Installs nginx when it is missing (root, Debian).
 #
 #   bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
@@ -10,8 +11,10 @@ cd "$(dirname "$0")/../.."
 
 build=${1:-${LEXORA_BUILD_DIR:-build}}
 seconds=${2:-10}
-server_port=18390
-nginx_port=18391
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+server_port=$(free_port)
+nginx_port=$(free_port)
+browser_encodings='Accept-Encoding: gzip, deflate, br'
 server="$build/server/lexora-server"
 [[ -x $server ]] || { echo "build lexora-server first: cmake --build $build --target lexora-server" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -33,8 +36,13 @@ mkdir -p "$work/release" "$work/www" "$work/nginx/logs"
 pids+=($!)
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$server_port/" >/dev/null && break; sleep 0.1; done
 
-# The same result page as a static file for nginx.
-curl -fs "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916" >"$work/www/apple.html"
+# The same result page as a static file for nginx, beside its compressed form as the
+# service sends it, which nginx serves to clients that take it (gzip_static).
+page="http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
+curl -fs "$page" >"$work/www/apple.html"
+curl -fs -H "$browser_encodings" -D "$work/headers" "$page" >"$work/compressed"
+encoding=$(tr -d '\r' <"$work/headers" | awk -F': ' 'tolower($1) == "content-encoding" {print $2}')
+[[ $encoding == gzip ]] && mv "$work/compressed" "$work/www/apple.html.gz"
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes auto;
 daemon off;
@@ -45,6 +53,7 @@ http {
   access_log off;
   keepalive_requests 100000;
   default_type text/html;
+  gzip_static on;
   server {
     listen 127.0.0.1:$nginx_port;
     root $work/www;
@@ -69,11 +78,14 @@ run() {
   local label=$1; shift
   local rate
   rate=$(wrk -t2 -c50 -d"${seconds}s" "$@" | awk '/Requests\/sec/ {print $2}')
-  printf '%-52s %10s req/s\n' "$label" "$rate"
+  printf '%-60s %10s req/s\n' "$label" "$rate"
 }
 
-echo "$(nproc) cores, $(uname -r), wrk -t2 -c50 -d${seconds}s, keep-alive, 127.0.0.1"
-run "lexora-server result page (apple)" "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
-run "lexora-server result pages (10 words, mixed)" -s "$work/words.lua" "http://127.0.0.1:$server_port"
-run "lexora-server home page (the online probe)" "http://127.0.0.1:$server_port/?&4711"
-run "nginx, the apple result page as a static file" "http://127.0.0.1:$nginx_port/apple.html"
+echo "$(nproc) cores, $(uname -r), wrk -t2 -c50 -d${seconds}s, keep-alive, 127.0.0.1, '$browser_encodings'"
+echo "the service sends the result page as ${encoding:-it is}; nginx sends $([[ -e $work/www/apple.html.gz ]] && echo gzip || echo "it as it is")"
+run "lexora-server result page (apple)" -H "$browser_encodings" "$page"
+run "lexora-server result pages (10 words, mixed)" -H "$browser_encodings" -s "$work/words.lua" \
+  "http://127.0.0.1:$server_port"
+run "lexora-server home page (the online probe, which asks for none)" "http://127.0.0.1:$server_port/?&4711"
+run "nginx, the apple result page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/apple.html"
+run "lexora-server result page (apple), no compression asked" "$page"

@@ -85,8 +85,14 @@ bool IsCompressibleType(std::string_view contentType)
 std::string GzipFast(std::string_view body)
 {
     z_stream stream{};
-    // 16 + 15: a gzip header and trailer around a deflate stream with a 32 KiB window.
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // A gzip header and trailer (16 +) around a deflate stream with an 8 KiB window
+    // (13) and memory level 7: the answers are a few KiB, and zlib's defaults (32 KiB,
+    // 8) make each call set up some 260 KiB, ten times the compression itself.
+    constexpr int kGzip = 16;
+    constexpr int kWindowBits = 13;
+    constexpr int kMemoryLevel = 7;
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, kGzip + kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
         throw std::runtime_error("gzip: no memory");
     }
     std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
