@@ -239,19 +239,54 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
 
 
-def look_ups(run, results):
+class PixelWatch:
+    """The outside eye (PixelWatch.cpp): presses Return through XTest and reports
+    when the given screen area first shows other pixels."""
+
+    def __init__(self, path):
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def press(self, area):
+        self.proc.stdin.write("press %d %d %d %d\n" % area)
+        answer = self.proc.stdout.readline().split()
+        if len(answer) == 4 and answer[0] == "changed":
+            return float(answer[1]), float(answer[2]), answer[3] == "1"
+        return (float(answer[1]) if len(answer) > 1 else now_ms()), None, False
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def page_area(run):
+    """Where the view that shows the result pages is on the screen."""
+    areas = [e for e in run.events() if e[1] == "area" and ("cs/main.asp" in e[2] or "cs/search.asp" in e[2])]
+    if not areas:
+        return None
+    x, y, w, h = (int(v) for v in areas[-1][2].split()[:4])
+    return x, y, w, h
+
+
+def look_ups(args, run, results, type_words=True):
+    """Return -> first changed pixels of the page (seen from outside), and the older
+    figure beside it: the probe's Enter -> result page painted (its second animation
+    frame after loadFinished)."""
     windows = xdotool("search", "--onlyvisible", "--pid", str(run.proc.pid)).split()
-    if not windows:
+    area = page_area(run)
+    if not windows or area is None:
         return
     window = windows[-1]
     xdotool("windowactivate", "--sync", window)
     time.sleep(0.5)
     for word in WORDS:
-        xdotool("key", "--window", window, "ctrl+a")
-        xdotool("type", "--window", window, "--delay", "20", word)
+        if type_words:
+            xdotool("key", "--window", window, "ctrl+a")
+            xdotool("type", "--window", window, "--delay", "20", word)
         time.sleep(0.3)
-        sent = now_ms()
-        xdotool("key", "--window", window, "Return")
+        sent, seen, same = args.watch.press(area)
+        if seen is not None:
+            results.setdefault("lookup_pixels", []).append(seen - sent)
+            results.setdefault("lookup_whole", []).append(1.0 if same else 0.0)
         enter = run.wait_for(lambda e: e[1] == "enter", 5, after=sent - 50)
         if enter is None:
             continue
@@ -300,17 +335,30 @@ def program_run(args, env, results, idle):
             run.signal(signal.SIGUSR2)
             run.wait_for(lambda e: e[1] == "shown", 5)
             time.sleep(1.0)
-            look_ups(run, results)
+            look_ups(args, run, results)
         finally:
             run.stop()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
+def bare_command(bare, service, immediate_frames=False):
+    """The bare window on the main page; each Return loads the next word's result page."""
+    look_up_pages = [service + f"cs/search.asp?w={word}&hs=BENCH&v=1" for word in WORDS]
+    return [bare, *(["--immediate-frames"] if immediate_frames else []), service + "cs/main.asp", *look_up_pages]
+
+
+def bare_env(env, work, flags):
+    run_env = dict(env, HOME=work)
+    if flags is not None:
+        run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = flags
+    return run_env
+
+
 def bare_run(args, env, results, idle):
     work = tempfile.mkdtemp(prefix="lexora-bench-")
     try:
-        run = Run([args.bare, args.service + "cs/main.asp"], dict(env, HOME=work), work)
+        run = Run(bare_command(args.bare, args.service), bare_env(env, work, args.bare_flags), work)
         try:
             if not start_figures(run, results):
                 print("  bare window: no main page painted", flush=True)
@@ -318,6 +366,7 @@ def bare_run(args, env, results, idle):
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
             shown_idle(args, run, results, idle)
+            look_ups(args, run, results, type_words=False)
         finally:
             run.stop()
     finally:
@@ -345,6 +394,104 @@ def lag_run(args, env, url, settle, results, key):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def start_server(binary, data):
+    """A lexora-server of its own on a free port; (process, base URL, folder)."""
+    port = free_port()
+    work = tempfile.mkdtemp(prefix="lexora-bench-server-")
+    server = subprocess.Popen([binary, "--port", str(port), "--data", data,
+                               "--release", os.path.join(work, "release"),
+                               "--database", os.path.join(work, "reports.sqlite3")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    url = f"http://127.0.0.1:{port}/"
+    for _ in range(100):
+        try:
+            urllib.request.urlopen(url, timeout=1).read()
+            break
+        except OSError:
+            time.sleep(0.1)
+    return server, url, work
+
+
+def stop_server(server, work):
+    server.terminate()
+    server.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def variant_run(args, env, variant, service, results):
+    """One start of a variant and its 7 look-ups, nothing else."""
+    work = tempfile.mkdtemp(prefix="lexora-bench-")
+    try:
+        if variant["kind"] == "program":
+            program = shutil.copy(variant["binary"], work)
+            run_env = program_env(args, env, work, service)
+            run_env.pop("QTWEBENGINE_CHROMIUM_FLAGS", None)
+            if variant["flags"] is not None:
+                run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = variant["flags"]
+            run = Run([program], run_env, work)
+        else:
+            run = Run(bare_command(variant["binary"], service, variant["kind"] == "bare+frames"),
+                      bare_env(env, work, variant["flags"]), work)
+        try:
+            if not start_figures(run, {}):
+                print(f"  {variant['name']}: no main page painted", flush=True)
+                return
+            time.sleep(1.5)
+            look_ups(args, run, results, type_words=variant["kind"] == "program")
+        finally:
+            run.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def parse_variant(text):
+    """NAME|KIND|BINARY|SERVER|FLAGS; KIND program, bare or bare+frames; FLAGS
+    'default' leaves QTWEBENGINE_CHROMIUM_FLAGS unset."""
+    name, kind, binary, server, flags = text.split("|")
+    if kind not in ("program", "bare", "bare+frames"):
+        raise argparse.ArgumentTypeError(f"unknown kind {kind}")
+    return {"name": name, "kind": kind, "binary": os.path.abspath(binary), "server": os.path.abspath(server),
+            "flags": None if flags == "default" else flags}
+
+
+def look_up_variants(args, env):
+    """Look-ups only, the variants in turn within each round (the order turning
+    round by round), so that all of them meet the same load on a shared machine:
+    their medians and ratios belong to one run."""
+    servers = {}
+    results = {v["name"]: {} for v in args.variant}
+    try:
+        for v in args.variant:
+            if v["server"] not in servers:
+                servers[v["server"]] = start_server(v["server"], args.data)
+        for i in range(args.runs):
+            print(f"round {i + 1}/{args.runs}", flush=True)
+            shift = i % len(args.variant)
+            for v in args.variant[shift:] + args.variant[:shift]:
+                variant_run(args, env, v, servers[v["server"]][1], results[v["name"]])
+    finally:
+        for server, _, work in servers.values():
+            stop_server(server, work)
+    reference = args.variant[0]["name"]
+    print(f"\nlook-ups, {args.runs} rounds x {len(WORDS)} words; ratios to {reference} in this run")
+    print(f"{'variant':<28} {'pixels':>8} {'ratio':>6} {'p25':>7} {'p75':>7} {'n':>4} {'whole':>6} "
+          f"{'painted':>8} {'ratio':>6}")
+    ref_pixels = med(results[reference].get("lookup_pixels", []))
+    ref_painted = med(results[reference].get("lookup", []))
+    for v in args.variant:
+        r = results[v["name"]]
+        pixels = sorted(r.get("lookup_pixels", []))
+        painted = med(r.get("lookup", []))
+        whole = r.get("lookup_whole", [])
+        print(f"{v['name']:<28} {med(pixels):>8.1f} {med(pixels) / ref_pixels:>6.2f} "
+              f"{percentile(pixels, 25) if pixels else float('nan'):>7.1f} "
+              f"{percentile(pixels, 75) if pixels else float('nan'):>7.1f} {len(pixels):>4} "
+              f"{sum(whole):>3.0f}/{len(whole):<2} {painted:>8.1f} {painted / ref_painted:>6.2f}")
+    print("\nall values (Return -> first changed pixels, ms):")
+    for v in args.variant:
+        print(f"  {v['name']}: " + " ".join(f"{x:.1f}" for x in results[v["name"]].get("lookup_pixels", [])))
+
+
 def percentile(sorted_values, p):
     index = min(len(sorted_values) - 1, max(0, round(p / 100.0 * (len(sorted_values) - 1))))
     return sorted_values[index]
@@ -365,6 +512,11 @@ def main():
     parser.add_argument("--lag-seconds", type=float, default=10)
     parser.add_argument("--no-lag", action="store_true", help="skip the event-loop lag runs")
     parser.add_argument("--program-flags", help="QTWEBENGINE_CHROMIUM_FLAGS for lexoradict only")
+    parser.add_argument("--bare-flags", default="--process-per-site --disable-features=PaintHolding",
+                        help="QTWEBENGINE_CHROMIUM_FLAGS for the bare window: by default lexoradict's own")
+    parser.add_argument("--watch", required=True, help="the pixel watcher (lexora-bench-pixel-watch)")
+    parser.add_argument("--variant", action="append", type=parse_variant, default=[],
+                        help="look-ups only, for each such NAME|KIND|BINARY|SERVER|FLAGS in turn")
     parser.add_argument("--settle", type=float, default=3,
                         help="seconds after the page (and after the hide) before PSS and idle CPU")
     parser.add_argument("--settled", type=float, default=15,
@@ -374,22 +526,18 @@ def main():
         setattr(args, name, os.path.abspath(getattr(args, name)))
 
     env = dict(os.environ)
-    for name in ("LEXORA_BENCH_LOG", "LEXORA_BENCH_LAG", "LEXORA_SERVICE_URL"):
+    for name in ("LEXORA_BENCH_LOG", "LEXORA_BENCH_LAG", "LEXORA_SERVICE_URL", "QTWEBENGINE_CHROMIUM_FLAGS"):
         env.pop(name, None)
 
-    port = free_port()
-    work = tempfile.mkdtemp(prefix="lexora-bench-server-")
-    server = subprocess.Popen([args.server, "--port", str(port), "--data", args.data,
-                               "--release", os.path.join(work, "release"),
-                               "--database", os.path.join(work, "reports.sqlite3")],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    args.service = f"http://127.0.0.1:{port}/"
-    for _ in range(100):
+    args.watch = PixelWatch(os.path.abspath(args.watch))
+    if args.variant:
         try:
-            urllib.request.urlopen(args.service, timeout=1).read()
-            break
-        except OSError:
-            time.sleep(0.1)
+            look_up_variants(args, env)
+        finally:
+            args.watch.close()
+        return
+
+    server, args.service, work = start_server(args.server, args.data)
     silent = SilentService()
     refused = f"http://127.0.0.1:{free_port()}/"
 
@@ -405,9 +553,8 @@ def main():
                                      ("silent", f"http://127.0.0.1:{silent.port}/", 13)):
                 lag_run(args, env, url, settle, lag, key)
     finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        stop_server(server, work)
+        args.watch.close()
 
     report(args, program, bare, lag)
 
@@ -441,9 +588,12 @@ def report(args, program, bare, lag):
           f"{'':>18}  % core   target <= 0.1 %")
     print(f"{'CPU hiding, first ' + str(int(args.settle)) + ' s':<34} {med(program.get('cpu_hiding', [])):>9.3f}"
           f"{'':>18}  % core")
-    lookups = program.get("lookup", [])
-    print(f"{'look-up Enter -> result painted':<34} {med(lookups):>9.1f}{'':>18}  ms (n = {len(lookups)})"
-          f"   target <= 120")
+    row("look-up Return -> pixels changed", "lookup_pixels", "ms", "<= 30 ms and <= 1.20x")
+    row("look-up Enter -> result painted", "lookup", "ms", "<= 120 ms")
+    for name, results in (("program", program), ("bare", bare)):
+        whole = results.get("lookup_whole", [])
+        print(f"  {name}: {len(results.get('lookup_pixels', []))} look-ups seen, the first changed picture "
+              f"already the final one in {sum(whole):.0f} of {len(whole)}")
     for key, name in (("answers", "answers"), ("refuses", "refuses"), ("silent", "never answers")):
         print(f"{'lag p50 / p99, service ' + name:<34} {med(lag.get(key + '_p50', [])):>9.2f} "
               f"{med(lag.get(key + '_p99', [])):>9.2f}{'':>8}  ms   target p99 <= 16")

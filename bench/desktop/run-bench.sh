@@ -22,11 +22,13 @@ for tool in Xvfb openbox trayer xdotool python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 cmake -S . -B "$build" -G Ninja -DLEXORA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target lexoradict lexora-bench-bare-window lexora-server lexora_server_data >/dev/null
+cmake --build "$build" --target lexoradict lexora-bench-bare-window lexora-bench-pixel-watch lexora-server \
+  lexora_server_data >/dev/null
 
 exec bash tests/gui/with-desktop.sh python3 -u bench/desktop/measure.py \
   --program "$build/src/app/lexoradict" \
   --bare "$build/bench/desktop/lexora-bench-bare-window" \
+  --watch "$build/bench/desktop/lexora-bench-pixel-watch" \
   --server "$build/server/lexora-server" \
   --data "$build/server/data" \
   --runs "$runs" --idle-seconds "$idle"

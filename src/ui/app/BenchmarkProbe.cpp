@@ -96,6 +96,14 @@ private:
             }
             const QString url = guarded->url().toString();
             Write(NowMs(), "loaded", url);
+            const QPoint origin = guarded->mapToGlobal(QPoint(0, 0));
+            Write(NowMs(), "area",
+                  QStringLiteral("%1 %2 %3 %4 %5")
+                      .arg(origin.x())
+                      .arg(origin.y())
+                      .arg(guarded->width())
+                      .arg(guarded->height())
+                      .arg(url));
             // Two animation frames: the second callback runs once the frame that
             // holds the loaded document has been produced. The page's own clock
             // stamps it, so polling for the stamp adds nothing to the figure.

@@ -5,6 +5,7 @@
 //   ready                  the probe started (start-up code done, event loop next)
 //   mapped                 the first top-level window exposed on screen
 //   loaded <url>           a browser view's loadFinished
+//   area <x y w h> <url>   that view's place on the screen (root coordinates)
 //   painted <url>          that view's page drawn (see StartBenchmarkProbe)
 //   enter                  Enter or Return pressed in any widget
 //   lag <ms>               lateness of one 10 ms heartbeat (only with LEXORA_BENCH_LAG=1)
