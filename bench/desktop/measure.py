@@ -469,11 +469,17 @@ def look_up_variants(args, env):
             shift = i % len(args.variant)
             for v in args.variant[shift:] + args.variant[:shift]:
                 variant_run(args, env, v, servers[v["server"]][1], results[v["name"]])
+            if i + 1 < args.runs:
+                variant_report(args, results, i + 1)  # what a stop half-way keeps
     finally:
         for server, _, work in servers.values():
             stop_server(server, work)
+    variant_report(args, results, args.runs)
+
+
+def variant_report(args, results, rounds):
     reference = args.variant[0]["name"]
-    print(f"\nlook-ups, {args.runs} rounds x {len(WORDS)} words; ratios to {reference} in this run")
+    print(f"\nlook-ups, {rounds} rounds x {len(WORDS)} words; ratios to {reference} in this run")
     print(f"{'variant':<28} {'pixels':>8} {'ratio':>6} {'p25':>7} {'p75':>7} {'n':>4} {'whole':>6} "
           f"{'painted':>8} {'ratio':>6}")
     ref_pixels = med(results[reference].get("lookup_pixels", []))
