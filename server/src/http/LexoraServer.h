@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "http/ConnectionLimits.h"
+
 namespace httplib {
 class Server;
 }
@@ -16,7 +18,7 @@ class ServiceRouter;
 
 class LexoraServer {
 public:
-    explicit LexoraServer(size_t workerThreads);
+    LexoraServer(size_t workerThreads, ConnectionLimits limits);
     ~LexoraServer();
 
     // Binds to `port`, or to a free port when it is 0; returns the port, or -1.
