@@ -25,10 +25,11 @@ LexoraServer::~LexoraServer() = default;
 
 int LexoraServer::Bind(const std::string& address, int port)
 {
-    if (port == 0) {
-        return server_->bind_to_any_port(address);
+    const int bound = port == 0 ? server_->bind_to_any_port(address) : server_->bind_to_port(address, port) ? port : -1;
+    if (bound > 0) {
+        server_->WidenBacklog();
     }
-    return server_->bind_to_port(address, port) ? port : -1;
+    return bound;
 }
 
 bool LexoraServer::Run(const ServiceRouter& router)
@@ -37,6 +38,7 @@ bool LexoraServer::Run(const ServiceRouter& router)
         Reply reply =
             router.Handle(request.target, router.ClientAddress(request.remote_addr, request.get_header_value("X-Real-IP")));
         response.status = reply.status;
+        response.set_header("Accept-Ranges", "none");  // see RequestFraming: ranges are not served
         if (reply.sharedBody && !reply.sharedBody->empty()) {
             // Sent from the one shared copy: a download costs no memory of its own.
             const std::shared_ptr<const std::string> content = std::move(reply.sharedBody);

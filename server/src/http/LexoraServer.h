@@ -8,13 +8,10 @@
 
 #include "http/ConnectionLimits.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace lexora {
 
 class ServiceRouter;
+class TolerantServer;
 
 class LexoraServer {
 public:
@@ -30,7 +27,7 @@ public:
     bool IsRunning() const;
 
 private:
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<TolerantServer> server_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> runActive_{false};
 };

@@ -182,6 +182,11 @@ TolerantServer::TolerantServer(size_t workerThreads, ConnectionLimits limits) : 
     set_logger([](const httplib::Request&, const httplib::Response& response) { lastStatus = response.status; });
 }
 
+void TolerantServer::WidenBacklog()
+{
+    ::listen(svr_sock_, SOMAXCONN);  // on a listening socket, sets its backlog anew
+}
+
 bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream) const
 {
     // Idle connections would otherwise keep every worker (a browser's spare connections, or

@@ -24,6 +24,11 @@ public:
     // Each connection holds one of `workerThreads` workers while it is open.
     TolerantServer(size_t workerThreads, ConnectionLimits limits);
 
+    // cpp-httplib listens with a backlog of 5: a burst of connections (a flood, or many programs
+    // starting together) would make the kernel drop new clients' first packets, each then
+    // retried only after a second or more. Call after binding.
+    void WidenBacklog();
+
 private:
     bool process_and_close_socket(socket_t sock) override;
     // Waits until the next request arrives; false on timeout, on server stop, or when the
