@@ -64,7 +64,7 @@ TEST(ClientLimitsTest, RangeRequestsAreAnsweredWithTheWholeBody)
             EXPECT_EQ(result->status, 200);
             EXPECT_FALSE(result->has_header("Content-Range"));
             EXPECT_EQ(result->get_header_value("Content-Length"), std::to_string(whole.size()));
-            EXPECT_EQ(result->body, whole);
+            EXPECT_TRUE(result->body == whole) << result->body.size() << " bytes, not the whole body";
         }
     }
 }
@@ -139,30 +139,42 @@ TEST(ClientLimitsTest, ClientsSendingARequestByteByByteAreCutOffAndOthersAreAnsw
     })) << "a client sending its request slowly was never cut off";
 }
 
+// Asks for the version text on `sock` and leaves the connection open; false when the server
+// closed it unanswered.
+bool AnsweredKeepingOpen(int sock)
+{
+    std::string answer;
+    char buffer[4096];
+    ssize_t n = SendAll(sock, "GET /cs/ver.txt HTTP/1.1\r\nHost: x\r\n\r\n") ? 1 : 0;
+    while (n > 0 && !answer.ends_with("0.9.916")) {
+        if ((n = recv(sock, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(n));
+    }
+    return answer.starts_with("HTTP/1.1 200 ") && answer.ends_with("0.9.916");
+}
+
 TEST(ClientLimitsTest, ConnectionsBeyondTheLimitOfOneAddressAreClosedAndOthersAreAnswered)
 {
     LiveServerSettings settings;
     settings.workers = 4;
     settings.connections.perAddress = 2;
     LiveServer server(settings);
-    // Many connections from one address, each holding an unfinished request: without a limit they
-    // take every worker (and the ones waiting for a worker follow) for as long as requests may take.
+    // Many connections from one address, each kept open: without a limit they take every
+    // worker, and while they start requests they do not finish, for as long as requests may take.
     std::vector<int> crowd;
+    std::vector<bool> answered;
     for (int i = 0; i < 20; ++i) {
         crowd.push_back(ConnectLoopback(server.Port()));
-        ASSERT_GE(crowd.back(), 0);
-        ASSERT_TRUE(SendAll(crowd.back(), "GET /cs/ver.txt HTTP/1.1\r\nHost: x\r\n"));
+        answered.push_back(AnsweredKeepingOpen(crowd.back()));
+    }
+    std::vector<bool> expected(crowd.size(), false);
+    expected[0] = expected[1] = true;  // the first ones are served as ever
+    EXPECT_EQ(answered, expected);
+    for (const int sock : crowd) {
+        SendAll(sock, "GET /cs/ver.txt HTTP/1.1\r\nHost: x\r\n");  // on those still open
     }
     const std::string other = ExchangeUntilClosed(ConnectLoopback(server.Port(), "127.0.0.2"), kVersionRequest);
     EXPECT_TRUE(other.starts_with("HTTP/1.1 200 ") && other.ends_with("0.9.916")) << other;
-    // The first connections of the crowd are served as ever, the rest were closed unanswered.
-    std::vector<bool> answered;
-    for (const int sock : crowd) {
-        answered.push_back(ExchangeUntilClosed(sock, "Connection: close\r\n\r\n").starts_with("HTTP/1.1 200 "));
-    }
-    std::vector<bool> expected(crowd.size(), false);
-    expected[0] = expected[1] = true;
-    EXPECT_EQ(answered, expected);
+    for (const int sock : crowd) close(sock);
 }
 
 TEST(ClientLimitsTest, ATrustedProxyIsNotLimitedByTheConnectionsPerAddress)
@@ -176,11 +188,9 @@ TEST(ClientLimitsTest, ATrustedProxyIsNotLimitedByTheConnectionsPerAddress)
     std::vector<int> proxied;
     for (int i = 0; i < 3; ++i) {
         proxied.push_back(ConnectLoopback(server.Port()));
-        ASSERT_TRUE(SendAll(proxied.back(), "GET /cs/ver.txt HTTP/1.1\r\nHost: x\r\n"));
+        EXPECT_TRUE(AnsweredKeepingOpen(proxied.back())) << "connection " << i;
     }
-    for (const int sock : proxied) {
-        EXPECT_TRUE(ExchangeUntilClosed(sock, "Connection: close\r\n\r\n").ends_with("0.9.916"));
-    }
+    for (const int sock : proxied) close(sock);
 }
 
 long ResidentKilobytes(pid_t pid)
