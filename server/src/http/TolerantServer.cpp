@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -56,19 +55,12 @@ public:
         return static_cast<ssize_t>(n);
     }
 
-    // Sends what the socket takes now: a client that stops reading is given up after the
-    // write time-out instead of holding the worker inside send().
     ssize_t write(const char* ptr, size_t size) override
     {
-        for (;;) {
-            if (!is_writable()) {
-                return -1;
-            }
-            const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                return n;
-            }
+        if (!is_writable()) {
+            return -1;
         }
+        return ::send(sock_, ptr, size, MSG_NOSIGNAL);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(::getpeername, ip, port); }
