@@ -1,5 +1,7 @@
 #include "http/LexoraServer.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <thread>
 
@@ -19,6 +21,12 @@ LexoraServer::LexoraServer(size_t workerThreads, ConnectionLimits limits)
     server_->set_keep_alive_timeout(10);
     server_->set_read_timeout(10);
     server_->set_payload_max_length(64 * 1024);
+    // Rebinding after a restart despite connections in TIME_WAIT, but never sharing the
+    // port with a second service (cpp-httplib's default, SO_REUSEPORT, lets it start).
+    server_->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 }
 
 LexoraServer::~LexoraServer() = default;

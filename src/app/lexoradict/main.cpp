@@ -8,6 +8,7 @@
 #include "lifecycle/QuitSignalNotifier.h"
 #include "linux/ExitDeadline.h"
 #include "linux/SingleInstanceLock.h"
+#include "linux/SystemInstall.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
 
     lexora::ProgramOptions options;
     options.programFolder = lexora::RunningProgramFolder();
+    // Installed by the package manager: the history in the user's data folder, updates from the packages.
+    options.updatesThroughPackageManager = lexora::IsSystemInstall(options.programFolder);
+    options.historyFolder = lexora::HistoryFolderFor(options.programFolder, lexora::ProcessEnvironment());
     if (const char* url = std::getenv("LEXORA_SERVICE_URL"); url != nullptr && *url != '\0') {
         options.serviceUrl = url;
     }
