@@ -33,7 +33,12 @@ LexoraServer::~LexoraServer() = default;
 
 int LexoraServer::Bind(const std::string& address, int port)
 {
-    const int bound = port == 0 ? server_->bind_to_any_port(address) : server_->bind_to_port(address, port) ? port : -1;
+    int bound = -1;
+    if (port == 0) {
+        bound = server_->bind_to_any_port(address);
+    } else if (server_->bind_to_port(address, port)) {
+        bound = port;
+    }
     if (bound > 0) {
         server_->WidenBacklog();
     }
