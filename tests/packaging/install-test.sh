@@ -14,7 +14,8 @@
 # and nothing of the packages left but the user's own settings.
 #
 # Needs root, mmdebstrap and network access to Debian's mirror. LEXORA_INSTALL_TEST_BASE
-# names a tarball of the base root to reuse (made there when missing).
+# names a tarball of the base root to reuse (made there when missing);
+# LEXORA_INSTALL_TEST_APT_CACHE a folder that keeps the downloaded packages between runs.
 set -euo pipefail
 
 [[ $# -eq 1 && -d $1 ]] || { echo "usage: install-test.sh DEB_FOLDER" >&2; exit 2; }
@@ -38,7 +39,7 @@ cleanup() {
   [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
   [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null
   sleep 0.5
-  for mount in tmp/.X11-unix dev/pts dev sys proc; do
+  for mount in var/cache/apt/archives tmp/.X11-unix dev/shm dev/pts dev sys proc; do
     mountpoint -q "$root/$mount" && umount -l "$root/$mount"
   done
   rm -rf "$work"
@@ -74,8 +75,14 @@ mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+# Downloaded packages kept between runs, when LEXORA_INSTALL_TEST_APT_CACHE names a folder.
+if [[ -n ${LEXORA_INSTALL_TEST_APT_CACHE:-} ]]; then
+  mkdir -p "$LEXORA_INSTALL_TEST_APT_CACHE/partial"
+  mount --bind "$LEXORA_INSTALL_TEST_APT_CACHE" "$root/var/cache/apt/archives"
+fi
 apt_in_root update >/dev/null
 
 # The previous build: the same packages, one version lower.
@@ -89,18 +96,21 @@ for deb in "$program_deb" "$server_deb"; do
   dpkg-deb -b -Zxz "$unpacked" "$root/debs/previous/" >/dev/null
 done
 cp "$program_deb" "$server_deb" "$root/debs/"
-apt_in_root install /debs/previous/lexoradict_*.deb /debs/previous/lexora-server_*.deb >"$work/apt-previous.log" \
+previous=()
+for deb in "$root"/debs/previous/*.deb; do previous+=("${deb#"$root"}"); done
+current=("/debs/$(basename "$program_deb")" "/debs/$(basename "$server_deb")")
+apt_in_root install "${previous[@]}" >"$work/apt-previous.log" \
   || { cat "$work/apt-previous.log"; fail "the previous build does not install"; }
 # The administrator's setting survives the upgrade: a free port instead of 8390.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 sed -i "s/^LEXORA_PORT=.*/LEXORA_PORT=$port/" "$root/etc/default/lexora-server"
 
 say "upgrade, install again, reinstall"
-apt_in_root install /debs/lexoradict_*.deb /debs/lexora-server_*.deb >"$work/apt.log" \
+apt_in_root install "${current[@]}" >"$work/apt.log" \
   || { cat "$work/apt.log"; fail "the upgrade fails"; }
 grep -q "^LEXORA_PORT=$port$" "$root/etc/default/lexora-server" || fail "the upgrade lost /etc/default/lexora-server"
-apt_in_root install /debs/lexoradict_*.deb /debs/lexora-server_*.deb >/dev/null || fail "a second install fails"
-apt_in_root install --reinstall /debs/lexoradict_*.deb /debs/lexora-server_*.deb >/dev/null || fail "a reinstall fails"
+apt_in_root install "${current[@]}" >/dev/null || fail "a second install fails"
+apt_in_root install --reinstall "${current[@]}" >/dev/null || fail "a reinstall fails"
 version=$(dpkg-deb -f "$program_deb" Version)
 for package in lexoradict lexora-server; do
   [[ $(in_root dpkg-query -W -f '${Version} ${Status}' "$package") == "$version install ok installed" ]] \
@@ -123,6 +133,8 @@ done
 desktop-file-validate "$root/usr/share/applications/org.lexora.LexoraDict.desktop" || fail "the menu entry is not valid"
 
 say "the unit"
+# verify also looks up the unit's documentation: the man page, through man-db.
+apt_in_root install --no-install-recommends man-db >/dev/null
 in_root systemd-analyze verify /lib/systemd/system/lexora-server.service 2>&1 | tee "$work/verify.log"
 [[ ! -s $work/verify.log ]] || fail "systemd-analyze verify complains"
 in_root systemd-analyze security --offline=true /lib/systemd/system/lexora-server.service \
