@@ -12,7 +12,8 @@
 
 namespace lexora {
 
-LexoraServer::LexoraServer(size_t workerThreads) : server_(std::make_unique<TolerantServer>(workerThreads))
+LexoraServer::LexoraServer(size_t workerThreads, ConnectionLimits limits)
+    : server_(std::make_unique<TolerantServer>(workerThreads, std::move(limits)))
 {
     // Debian's cpp-httplib is compiled with its defaults: Nagle's algorithm and
     // delayed ACKs stall every small reply by ~40 ms, and 8 workers starve while
@@ -34,10 +35,16 @@ LexoraServer::~LexoraServer() = default;
 
 int LexoraServer::Bind(const std::string& address, int port)
 {
+    int bound = -1;
     if (port == 0) {
-        return server_->bind_to_any_port(address);
+        bound = server_->bind_to_any_port(address);
+    } else if (server_->bind_to_port(address, port)) {
+        bound = port;
     }
-    return server_->bind_to_port(address, port) ? port : -1;
+    if (bound > 0) {
+        server_->WidenBacklog();
+    }
+    return bound;
 }
 
 bool LexoraServer::Run(const ServiceRouter& router)
@@ -46,24 +53,29 @@ bool LexoraServer::Run(const ServiceRouter& router)
         Reply reply =
             router.Handle(request.target, router.ClientAddress(request.remote_addr, request.get_header_value("X-Real-IP")));
         response.status = reply.status;
-        if (reply.body.empty() || !IsCompressibleType(reply.contentType)) {
+        response.set_header("Accept-Ranges", "none");  // see RequestFraming: ranges are not served
+        // A content provider of known length: cpp-httplib sends its bytes as they are.
+        // Text given as the body it would compress with brotli at quality 11 whenever
+        // the client offers brotli (ResponseEncoding.h).
+        const auto sendAsIs = [&](std::shared_ptr<const std::string> content) {
+            response.set_content_provider(content->size(), reply.contentType,
+                                          [content](size_t offset, size_t length, httplib::DataSink& sink) {
+                                              return sink.write(content->data() + offset, length);
+                                          });
+        };
+        if (reply.sharedBody && !reply.sharedBody->empty()) {
+            sendAsIs(std::move(reply.sharedBody));  // the one shared copy: a download costs no memory of its own
+        } else if (reply.body.empty() || !IsCompressibleType(reply.contentType)) {
             response.body = std::move(reply.body);
             response.set_header("Content-Type", reply.contentType);
-            return;
+        } else {
+            response.set_header("Vary", "Accept-Encoding");
+            if (AcceptsGzip(request.get_header_value("Accept-Encoding"))) {
+                reply.body = GzipFast(reply.body);
+                response.set_header("Content-Encoding", "gzip");
+            }
+            sendAsIs(std::make_shared<const std::string>(std::move(reply.body)));
         }
-        // Text goes out through a content provider of known length, which cpp-httplib
-        // sends as it is: given as the body, it would be compressed with brotli at
-        // quality 11 whenever the client offers brotli (ResponseEncoding.h).
-        response.set_header("Vary", "Accept-Encoding");
-        if (AcceptsGzip(request.get_header_value("Accept-Encoding"))) {
-            reply.body = GzipFast(reply.body);
-            response.set_header("Content-Encoding", "gzip");
-        }
-        auto body = std::make_shared<const std::string>(std::move(reply.body));
-        response.set_content_provider(body->size(), reply.contentType.c_str(),
-                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          return sink.write(body->data() + offset, length);
-                                      });
     };
     const auto refuse = [](const httplib::Request&, httplib::Response& response) {
         response.status = 405;
