@@ -236,7 +236,10 @@ def start_figures(run, results):
 
 
 def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
+    try:
+        return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
+    except subprocess.TimeoutExpired:
+        return ""
 
 
 class PixelWatch:
@@ -276,7 +279,8 @@ def look_ups(args, run, results, type_words=True):
     if not windows or area is None:
         return
     window = windows[-1]
-    xdotool("windowactivate", "--sync", window)
+    # Without --sync, which now and then waits for ever on a window that already has the focus.
+    xdotool("windowactivate", window)
     time.sleep(0.5)
     for word in WORDS:
         if type_words:
