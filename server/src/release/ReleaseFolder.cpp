@@ -1,31 +1,12 @@
 #include "release/ReleaseFolder.h"
 
+#include "base/Version.h"
 #include "linux/PosixFileSystem.h"
 
 #include <filesystem>
 
 namespace lexora {
-bool IsVersionText(std::string_view text)
-{
-    int numbers = 0;
-    while (numbers < 3) {
-        size_t digits = 0;
-        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-            ++digits;
-        }
-        if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0')) {
-            return false;
-        }
-        text.remove_prefix(digits);
-        if (++numbers < 3) {
-            if (text.empty() || text[0] != '.') {
-                return false;
-            }
-            text.remove_prefix(1);
-        }
-    }
-    return text.empty();
-}
+bool IsVersionText(std::string_view text) { return ParseVersionText(text).has_value(); }
 
 ReleaseFolder::ReleaseFolder(std::string folder, std::string defaultVersion)
     : folder_(std::move(folder)), defaultVersion_(std::move(defaultVersion))

@@ -12,7 +12,7 @@ VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCata
                                    std::string_view runningVersion)
 {
     const std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl());
-    if (published.empty()) {
+    if (!ParseVersionText(published)) {
         return VersionCheckResult::NoInformation;
     }
     return published == runningVersion ? VersionCheckResult::UpToDate : VersionCheckResult::DifferentVersion;

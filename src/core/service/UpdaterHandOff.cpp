@@ -37,7 +37,11 @@ std::optional<std::string> FetchUpgradeAnnouncement(const TextFetcher& fetcher, 
     if (CheckNewVersion(fetcher, catalogue, runningVersion) != VersionCheckResult::DifferentVersion) {
         return std::nullopt;
     }
-    return fetcher.HttpGetText(catalogue.VersionTextUrl());
+    std::string announced = fetcher.HttpGetText(catalogue.VersionTextUrl());
+    if (!ParseVersionText(announced)) {
+        return std::nullopt;
+    }
+    return announced;
 }
 
 void OfferUpgrade(const UpdaterHandOffPorts& ports, const std::string& announced)

@@ -71,7 +71,8 @@ void UpdateFlow::EnterRow(int row)
 
 void UpdateFlow::OnVersionText(const std::string& published)
 {
-    if (published.empty()) {
+    // Only a text of the version form is shown, compared or recorded.
+    if (!ParseVersionText(published)) {
         ports_.window.SetIcon(1, StepIcon::Cross);
         Finish(UpdateOutcome::NoAnswer);
         return;

@@ -211,10 +211,12 @@ TEST_F(TextFetchTest, CheckNewVersionComparesTheVersionFileExactly)
         {{200, "0.9.916", {}}, VersionCheckResult::UpToDate},
         {{200, "0.9.917", {}}, VersionCheckResult::DifferentVersion},
         {{200, "0.9.915", {}}, VersionCheckResult::DifferentVersion},
-        {{200, "0.9.916\r\n", {}}, VersionCheckResult::DifferentVersion},
-        {{200, " 0.9.916", {}}, VersionCheckResult::DifferentVersion},
-        {{404, "<html>Not Found</html>", {}}, VersionCheckResult::DifferentVersion},
         {{200, "", {}}, VersionCheckResult::NoInformation},
+        // Only a text of the version form is an answer.
+        {{200, "0.9.916\r\n", {}}, VersionCheckResult::NoInformation},
+        {{200, " 0.9.916", {}}, VersionCheckResult::NoInformation},
+        {{404, "<html>Not Found</html>", {}}, VersionCheckResult::NoInformation},
+        {{200, "<img src=\"file:///dev/zero\">9.9.9", {}}, VersionCheckResult::NoInformation},
     };
     for (const auto& c : cases) {
         service.Answer("//cs/ver.txt", c.answer);

@@ -318,6 +318,32 @@ TEST_F(UpdateEndToEndTest, NoAnswerOrARefusedConnectionCrossesRowOne)
     ExpectUntouched("refused");
 }
 
+// A service that publishes something other than a version, with a valid signed
+// release behind it: nothing is downloaded, ended, replaced or recorded.
+TEST_F(UpdateEndToEndTest, APublishedTextThatIsNoVersionInstallsNothing)
+{
+    StartMainProgram();
+    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
+    for (const std::string published : {"<img src=\"file:///dev/zero\">9.9.9"s, "<b>0.9.917</b>"s, "0.9.917\r\n"s,
+                                        "0.9.917.1"s}) {
+        std::atomic<int> downloads = 0;
+        RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
+            const std::string target = TargetOf(head);
+            if (target == "/cs/ver.txt") return HttpAnswer(200, published);
+            if (target.starts_with("/down/")) ++downloads;
+            if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
+            if (target == "/down/lexoradict.exe") return HttpAnswer(200, releasedBytes);
+            return HttpAnswer(404, "");
+        });
+        const RunResult result = RunUpdater(peer.BaseUrl(), "no-version");
+        EXPECT_EQ(result.outcome, UpdateOutcome::NoAnswer) << published;
+        EXPECT_EQ(result.icons[1], StepIcon::Cross) << published;
+        EXPECT_EQ(downloads, 0) << published;
+        EXPECT_TRUE(result.messages.empty()) << published;
+        ExpectUntouched(published.c_str());
+    }
+}
+
 TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignatureInstallNothing)
 {
     StartMainProgram();

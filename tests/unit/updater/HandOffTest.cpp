@@ -95,12 +95,18 @@ TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
     const Case cases[] = {
         {{"0.9.917", "0.9.917"}, "0.9.917", 2},
         {{"0.9.915", "0.9.915"}, "0.9.915", 2},        // older counts as different
-        {{"0.9.916\r\n", "0.9.916\r\n"}, "0.9.916\r\n", 2},
-        {{"0.9.917", std::nullopt}, "", 2},            // shown even when empty
         {{"0.9.917", "0.9.918"}, "0.9.918", 2},        // what the second fetch gave
         {{"0.9.916"}, std::nullopt, 1},
         {{std::nullopt}, std::nullopt, 1},
         {{""}, std::nullopt, 1},
+        // A text that is no version is never offered, whichever fetch gives it.
+        {{"0.9.916\r\n"}, std::nullopt, 1},
+        {{"<html>404</html>"}, std::nullopt, 1},
+        {{"<img src=\"file:///dev/zero\">9.9.9"}, std::nullopt, 1},
+        {{"<a href=\"file:///etc/passwd\">0.9.917</a>"}, std::nullopt, 1},
+        {{"0.9.917", std::nullopt}, std::nullopt, 2},
+        {{"0.9.917", "<b>0.9.917</b>"}, std::nullopt, 2},
+        {{"0.9.917", std::string(70000, '9')}, std::nullopt, 2},
     };
     for (const Case& c : cases) {
         HandOffRig rig;

@@ -138,8 +138,7 @@ TEST(UpdateFlowTest, AnyOtherPublishedTextIsAnUpdateAMissingVersionToo)
         std::optional<std::string> recorded;
         std::string published;
     };
-    const Case cases[] = {{"0.9.917", "0.9.917\r\n"}, {"0.9.917", "0.9.916"}, {std::nullopt, "0.9.917"},
-                          {"0.9.917", "<html>404</html>"}};
+    const Case cases[] = {{"0.9.917", "0.9.916"}, {std::nullopt, "0.9.917"}};
     for (const Case& c : cases) {
         UpdaterRig rig;
         if (c.recorded) {
@@ -150,6 +149,30 @@ TEST(UpdateFlowTest, AnyOtherPublishedTextIsAnUpdateAMissingVersionToo)
         rig.transport.answers[kVersionUrl] = {c.published};
         rig.Start();
         EXPECT_TRUE(rig.Logged("download "s + kProgramUrl)) << c.published;
+    }
+}
+
+// Whatever the service sends that is no version is not shown, compared or
+// recorded: the run ends as without an answer.
+TEST(UpdateFlowTest, APublishedTextThatIsNoVersionDownloadsEndsAndRecordsNothing)
+{
+    const std::string published[] = {"0.9.917\r\n", "<html>404</html>", "<img src=\"file:///dev/zero\">9.9.9",
+                                     "<a href=\"file:///etc/passwd\">0.9.917</a>", "0.9.0917",
+                                     std::string(100, '1')};
+    for (const std::string& text : published) {
+        UpdaterRig rig;
+        rig.transport.answers[kVersionUrl] = {text};
+        rig.Start();
+        rig.Advance(5s);
+        EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::NoAnswer) << text;
+        EXPECT_EQ(rig.window.icons[1], StepIcon::Cross) << text;
+        EXPECT_FALSE(rig.Logged("download")) << text;
+        EXPECT_FALSE(rig.Logged("terminate")) << text;
+        EXPECT_TRUE(rig.messageBox.shown.empty()) << text;
+        EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << text;
+        for (int row = 1; row <= 5; ++row) {
+            EXPECT_EQ(rig.window.captions[row].find(text), std::string::npos) << text;
+        }
     }
 }
 
