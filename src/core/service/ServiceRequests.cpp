@@ -5,13 +5,13 @@ namespace lexora {
 void SendUsageReport(const TextFetcher& fetcher, const ServiceCatalogue& catalogue, ReportEvent event,
                      std::string_view identity, std::string_view version)
 {
-    fetcher.HttpGetText(catalogue.ReportUrl(event, identity, version));
+    fetcher.HttpGetText(catalogue.ReportUrl(event, identity, version), kReportReadLimit);
 }
 
 VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                    std::string_view runningVersion)
 {
-    const std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl());
+    const std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit);
     if (!ParseVersionText(published)) {
         return VersionCheckResult::NoInformation;
     }

@@ -37,7 +37,7 @@ std::optional<std::string> FetchUpgradeAnnouncement(const TextFetcher& fetcher, 
     if (CheckNewVersion(fetcher, catalogue, runningVersion) != VersionCheckResult::DifferentVersion) {
         return std::nullopt;
     }
-    std::string announced = fetcher.HttpGetText(catalogue.VersionTextUrl());
+    std::string announced = fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit);
     if (!ParseVersionText(announced)) {
         return std::nullopt;
     }

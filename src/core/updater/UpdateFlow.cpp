@@ -54,7 +54,7 @@ void UpdateFlow::RunUpdate()
     auto published = std::make_shared<std::string>();
     const TextFetcher& fetcher = ports_.fetcher;
     const std::string url = ports_.catalogue.UpdaterVersionTextUrl();
-    InBackground([&fetcher, url, published] { *published = fetcher.HttpGetText(url); },
+    InBackground([&fetcher, url, published] { *published = fetcher.HttpGetText(url, kVersionReadLimit); },
                  [this, published] { OnVersionText(*published); });
 }
 
@@ -206,7 +206,8 @@ void UpdateFlow::OnCommitted(bool committed)
     InBackground(
         [&fetcher, &catalogue, identity] {
             const std::string hs = identity ? identity() : std::string();
-            fetcher.HttpGetText(catalogue.ReportUrl(ReportEvent::Update, hs, VersionText(kUpdaterVersion)));
+            fetcher.HttpGetText(catalogue.ReportUrl(ReportEvent::Update, hs, VersionText(kUpdaterVersion)),
+                                kReportReadLimit);
         },
         [this] { OnReported(); });
 }

@@ -127,7 +127,7 @@ protected:
     {
         IconvAnsiCodec codec;
         LocalSystemClock clock;
-        CurlHttpTransport transport(HttpLimits{1000ms, 3000ms, 1024 * 1024});
+        CurlHttpTransport transport(HttpLimits{1000ms, 3000ms});
         CurlFileDownloader downloader(DownloadLimits{1000ms, std::chrono::seconds(2), 1, 64 * 1024 * 1024});
         SodiumSignatureVerifier verifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY));
         ChildrenOnlyProcessTable processes;

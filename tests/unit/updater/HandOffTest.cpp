@@ -114,10 +114,10 @@ TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
         class SuffixBlind final : public HttpTransport {
         public:
             explicit SuffixBlind(ScriptedTransport& inner) : inner_(inner) {}
-            std::optional<std::string> Get(const std::string& url) override
+            std::optional<std::string> Get(const std::string& url, std::size_t) override
             {
                 seen.push_back(url);
-                return inner_.Get(url.substr(0, url.find("?&")));
+                return inner_.Get(url.substr(0, url.find("?&")), 0);
             }
             std::vector<std::string> seen;
 

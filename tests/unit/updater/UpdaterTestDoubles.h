@@ -25,7 +25,7 @@ using EventLog = std::vector<std::string>;
 class ScriptedTransport final : public HttpTransport {
 public:
     explicit ScriptedTransport(EventLog& log) : log_(log) {}
-    std::optional<std::string> Get(const std::string& url) override
+    std::optional<std::string> Get(const std::string& url, std::size_t) override
     {
         requests.push_back(url);
         log_.push_back("GET " + url);
