@@ -299,7 +299,43 @@ TEST_F(UpdateEndToEndTest, UpToDate)
     EXPECT_EQ(result.captions[2], "已经是最新版本，无需升级");
     EXPECT_EQ(ReadFile(program), installedBytes);
     EXPECT_FALSE(mainProgram->HasEnded());
-    EXPECT_FALSE(fs::exists(root.Path() / "tmp" / ("lexoradict-" + std::to_string(::getuid())) / "_lexoradict.ex_"));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root.Path() / "tmp")) {
+        EXPECT_NE(entry.path().filename(), "_lexoradict.ex_") << "nothing downloaded";
+    }
+}
+
+// Another user took the folder name the updater once used in the shared temporary
+// folder (and the runtime folder is someone else's): the update goes on regardless.
+TEST_F(UpdateEndToEndTest, FoldersOthersHoldDoNotBlockTheUpdate)
+{
+    const fs::path planted = root.Path() / "tmp" / ("lexoradict-" + std::to_string(::getuid()));
+    const fs::path othersRuntime = root.Path() / "run";
+    for (const fs::path& folder : {planted, othersRuntime}) {
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0700);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    environment = [this, othersRuntime](const std::string& name) -> std::optional<std::string> {
+        if (name == "XDG_CONFIG_HOME") return (root.Path() / "config").string();
+        if (name == "TMPDIR") return (root.Path() / "tmp").string();
+        if (name == "XDG_RUNTIME_DIR") return othersRuntime.string();
+        return std::nullopt;
+    };
+    StartMainProgram();
+    const fs::path restarted = root.Path() / "restarted.txt";
+    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
+    RunResult result;
+    {
+        ServerProcess server(release, database);
+        result = RunUpdater(server.BaseUrl(), "squatted");
+    }
+    ::unsetenv("LEXORA_STANDIN_REPORT");
+    const std::vector<long> started = WaitForReport(restarted);
+    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+    EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
+    EXPECT_EQ(ReadFile(program), releasedBytes);
+    EXPECT_EQ(settings.ReadText(Setting::Version), "0.9.917");
+    EXPECT_TRUE(fs::is_empty(planted)) << "the planted folder is not used";
 }
 
 TEST_F(UpdateEndToEndTest, NoAnswerOrARefusedConnectionCrossesRowOne)

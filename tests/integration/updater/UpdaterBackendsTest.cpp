@@ -362,37 +362,84 @@ TEST(SafeProgramInstallerTest, AnUnwritableFolderALinkOrDiscardingChangesNothing
     }
 }
 
-TEST(PrivateTemporaryFolderTest, MadePrivateWhenMissingRefusedWhenALinkOrOpenToOthers)
+// The runtime folder is used only when it is the user's own and closed to others;
+// otherwise each call makes a fresh private folder of a random name in $TMPDIR, so
+// that a folder someone planted under a name they could guess is never needed.
+TEST(PrivateTemporaryFolderTest, TheUsersOwnRuntimeFolderElseAFreshRandomOne)
 {
-    TemporaryFolder base;
-    const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
-        if (name == "TMPDIR") return base.Path().string() + "/";
-        return std::nullopt;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& runtime)> prepare;
+        bool runtimeUsed;
     };
-    const std::string expected = (base.Path() / ("lexoradict-" + std::to_string(::getuid()))).string();
-    EXPECT_EQ(PrivateTemporaryFolder(environment), expected);
-    EXPECT_EQ(ModeOf(expected), 0700u);
-    EXPECT_EQ(PrivateTemporaryFolder(environment), expected) << "an existing private one is used";
-
-    ::chmod(expected.c_str(), 0755);
-    EXPECT_EQ(PrivateTemporaryFolder(environment), std::nullopt) << "open to others";
-    fs::remove(expected);
-    fs::create_directory(base.Path() / "planted");
-    ::chmod((base.Path() / "planted").c_str(), 0700);
-    fs::create_directory_symlink(base.Path() / "planted", expected);
-    EXPECT_EQ(PrivateTemporaryFolder(environment), std::nullopt) << "a link";
+    const uid_t someoneElse = ::getuid() == 65534 ? 65533 : 65534;
+    const Case cases[] = {
+        {"own and private", [](const fs::path&) {}, true},
+        {"open to others", [](const fs::path& runtime) { ::chmod(runtime.c_str(), 0755); }, false},
+        {"someone else's", [&](const fs::path& runtime) { ASSERT_EQ(::chown(runtime.c_str(), someoneElse, -1), 0); },
+         false},
+        {"a link to a private folder", [](const fs::path& runtime) {
+             fs::rename(runtime, runtime.string() + "-real");
+             fs::create_directory_symlink(runtime.string() + "-real", runtime);
+         }, false},
+        {"its lexoradict folder someone else's", [&](const fs::path& runtime) {
+             fs::create_directory(runtime / "lexoradict");
+             ::chmod((runtime / "lexoradict").c_str(), 0700);
+             ASSERT_EQ(::chown((runtime / "lexoradict").c_str(), someoneElse, -1), 0);
+         }, false},
+        {"its lexoradict a file", [](const fs::path& runtime) { WriteFile(runtime / "lexoradict", "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder base;
+        const fs::path runtime = base.Path() / "run";
+        const fs::path tmp = base.Path() / "tmp";
+        fs::create_directories(runtime);
+        fs::create_directories(tmp);
+        ::chmod(runtime.c_str(), 0700);
+        c.prepare(runtime);
+        // The predictable name of the past, planted by someone else.
+        const fs::path planted = tmp / ("lexoradict-" + std::to_string(::getuid()));
+        fs::create_directory(planted);
+        ASSERT_EQ(::chown(planted.c_str(), someoneElse, -1), 0);
+        const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
+            if (name == "XDG_RUNTIME_DIR") return runtime.string() + "/";
+            if (name == "TMPDIR") return tmp.string();
+            return std::nullopt;
+        };
+        const std::optional<std::string> first = PrivateTemporaryFolder(environment);
+        const std::optional<std::string> second = PrivateTemporaryFolder(environment);
+        ASSERT_TRUE(first && second) << c.what;
+        for (const std::string& folder : {*first, *second}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+            EXPECT_EQ(info.st_uid, ::getuid()) << c.what;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+        }
+        if (c.runtimeUsed) {
+            EXPECT_EQ(*first, (runtime / "lexoradict").string()) << c.what;
+            EXPECT_EQ(*second, *first) << c.what << ": the same folder every time";
+        } else {
+            EXPECT_EQ(fs::path(*first).parent_path(), tmp) << c.what;
+            EXPECT_TRUE(fs::path(*first).filename().string().starts_with("lexoradict-")) << c.what;
+            EXPECT_NE(*first, planted.string()) << c.what;
+            EXPECT_NE(*second, *first) << c.what << ": a fresh folder every time";
+        }
+    }
 }
 
 TEST(LinuxUpdaterFileStoreTest, WritesAPrivateExecutableReplacingTheOldFileButNotOneInUse)
 {
     TemporaryFolder base;
+    fs::create_directory(base.Path() / "run");
+    ::chmod((base.Path() / "run").c_str(), 0700);
     LinuxUpdaterFileStore store([&](const std::string& name) -> std::optional<std::string> {
-        if (name == "TMPDIR") return base.Path().string();
+        if (name == "XDG_RUNTIME_DIR") return (base.Path() / "run").string();
         return std::nullopt;
     });
     const std::string bytes = Bytes(10'000);
     const std::string path = ExtractUpdater(bytes, store);
-    ASSERT_EQ(path, (base.Path() / ("lexoradict-" + std::to_string(::getuid())) / "lexoradictupdate").string());
+    ASSERT_EQ(path, (base.Path() / "run" / "lexoradict" / "lexoradictupdate").string());
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_EQ(ModeOf(path), 0700u);
 
