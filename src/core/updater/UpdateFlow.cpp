@@ -2,7 +2,6 @@
 
 #include "base/Version.h"
 #include "updater/DownloadProgressText.h"
-#include "updater/ProcessMatch.h"
 
 #include <mutex>
 #include <utility>
@@ -174,10 +173,7 @@ void UpdateFlow::OnPrepared(bool prepared)
     // program: the window cannot be closed until the new program is started or
     // the run has failed with the previous file in place.
     ports_.window.AllowClose(false);
-    const std::int64_t id = FindProcessId(ports_.processes.List(), kMainProgramExecutable);
-    if (id > 0) {
-        ports_.processes.Terminate(id);
-    }
+    ports_.processes.EndProgram(InstalledProgramPath());
     wait_->SetEnabled(true);  // the 2 s also when nothing was ended
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace lexora {
 
@@ -42,6 +43,9 @@ inline constexpr const char* kFinishedMessage = "升级完成，当前为最新�
 inline constexpr const char* kNoInstallation = "找不到已安装的程序，请重新安装";
 inline constexpr const char* kInstallFailed = "更新失败，原程序未改动";
 }  // namespace updater_text
+
+// The main program's executable name on this platform.
+inline constexpr std::string_view kMainProgramExecutable = "lexoradict";
 
 inline constexpr std::chrono::milliseconds kCaptionAnimationInterval{500};
 inline constexpr std::chrono::milliseconds kWaitAfterTerminating{2000};

@@ -48,19 +48,14 @@ public:
     virtual bool Verify(const std::string& filePath, const std::string& signaturePath) const = 0;
 };
 
-struct ProcessEntry {
-    std::int64_t id = 0;
-    std::string executableName;  // the file name of the running executable, no folder
-};
-
-// The current user's running processes, never including the caller itself.
+// The running processes of the installed program.
 class ProcessTable {
 public:
     virtual ~ProcessTable() = default;
-    // In the order the system lists them.
-    virtual std::vector<ProcessEntry> List() const = 0;
-    // Ends the process at once, without letting it run any code of its own.
-    virtual bool Terminate(std::int64_t processId) = 0;
+    // Ends at once, without letting them run any code of their own, the current
+    // user's processes whose executable is the file at `programPath` itself (the same
+    // file, not one of the same name), never the caller. How many were ended.
+    virtual int EndProgram(const std::string& programPath) = 0;
 };
 
 // Replaces the installed program with the downloaded one in two steps, so that a

@@ -12,6 +12,7 @@
 #include "linux/IconvAnsiCodec.h"
 #include "linux/LocalSystemClock.h"
 #include "linux/PrivateTemporaryFolder.h"
+#include "linux/ProcProcessTable.h"
 #include "linux/SafeProgramInstaller.h"
 #include "linux/SettingsStack.h"
 #include "linux/SodiumSignatureVerifier.h"
@@ -130,7 +131,7 @@ protected:
         CurlHttpTransport transport(HttpLimits{1000ms, 3000ms});
         CurlFileDownloader downloader(DownloadLimits{1000ms, std::chrono::seconds(2), 1, 64 * 1024 * 1024});
         SodiumSignatureVerifier verifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY));
-        ChildrenOnlyProcessTable processes;
+        ProcProcessTable processes;  // ends only the test's installed file, no other program on the machine
         SafeProgramInstaller installer;
         QtTimerFactory timers;
         DetachedLauncher launcher;
@@ -240,6 +241,34 @@ TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
     EXPECT_EQ(started[3], 0) << "without arguments";
     EXPECT_TRUE(result.ended);
     for (int row = 1; row <= 5; ++row) EXPECT_EQ(result.icons[row], StepIcon::Check) << row;
+}
+
+// A program named like the main program and started before it (a lower process id)
+// is not the installed program: only the installed one is ended and replaced.
+TEST_F(UpdateEndToEndTest, ADecoyOfTheSameNameIsNotEnded)
+{
+    const fs::path decoy = root.Path() / "backup_lexoradict";
+    fs::copy_file(program, decoy);
+    const fs::path decoyReport = root.Path() / "decoy.txt";
+    ChildProcess decoyProcess(decoy.string(), {{"LEXORA_STANDIN_REPORT", decoyReport.string()}});
+    ASSERT_EQ(WaitForReport(decoyReport).size(), 4u);
+    StartMainProgram();
+    const fs::path restarted = root.Path() / "restarted.txt";
+    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);
+    RunResult result;
+    {
+        ServerProcess server(release, database);
+        result = RunUpdater(server.BaseUrl(), "decoy");
+    }
+    ::unsetenv("LEXORA_STANDIN_REPORT");
+    const std::vector<long> started = WaitForReport(restarted);
+    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+
+    EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
+    const int status = mainProgram->Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the installed program was ended";
+    EXPECT_FALSE(decoyProcess.HasEnded()) << "the decoy runs on";
+    EXPECT_EQ(ReadFile(program), releasedBytes);
 }
 
 // Closed while the main program is already ended, the updater still finishes: the

@@ -212,33 +212,49 @@ TEST(SodiumSignatureVerifierTest, PublicKeyFileForm)
     EXPECT_FALSE(ParsePublicKeyHex("").has_value());
 }
 
-TEST(ProcProcessTableTest, ListsTheUsersRunningProgramsByExecutableNameAndEndsOneAtOnce)
+// Only processes running the installed file itself are ended: a copy under a name
+// ending in "lexoradict", the same bytes installed elsewhere under the same name,
+// and the same file run by another user all run on, whatever their process ids.
+TEST(ProcProcessTableTest, EndsTheUsersProcessesOfTheProgramFileOnly)
 {
     TemporaryFolder folder;
-    const fs::path renamed = folder.Path() / "old_lexoradict";
-    fs::copy_file(LEXORA_STANDIN_PROGRAM, renamed);
-    const fs::path report = folder.Path() / "started.txt";
-    ChildProcess child(renamed.string(), {{"LEXORA_STANDIN_REPORT", report.string()}});
-    ASSERT_EQ(WaitForReport(report).size(), 4u);  // it runs
-    fs::remove(renamed);  // its file gone: the name stays
+    ::chmod(folder.Path().c_str(), 0755);  // another user may run the program too
+    const fs::path installed = folder.Path() / "install" / "lexoradict";
+    const fs::path decoyCopy = folder.Path() / "install" / "backup_lexoradict";
+    const fs::path elsewhere = folder.Path() / "elsewhere" / "lexoradict";
+    for (const fs::path& program : {installed, decoyCopy, elsewhere}) {
+        fs::create_directories(program.parent_path());
+        ::chmod(program.parent_path().c_str(), 0755);
+        fs::copy_file(LEXORA_STANDIN_PROGRAM, program);
+        ::chmod(program.c_str(), 0755);
+    }
+    const fs::path reports = folder.Path() / "reports";
+    fs::create_directory(reports);
+    ::chmod(reports.c_str(), 0777);
+    const auto start = [&](const fs::path& program, const char* name, std::optional<uid_t> user = std::nullopt) {
+        const fs::path report = reports / (std::string(name) + ".txt");
+        auto child = std::make_unique<ChildProcess>(
+            program.string(), std::map<std::string, std::string>{{"LEXORA_STANDIN_REPORT", report.string()}}, user);
+        EXPECT_EQ(WaitForReport(report).size(), 4u) << name << " runs";
+        return child;
+    };
+    // The decoys first: they hold the lower process ids.
+    const auto copy = start(decoyCopy, "copy");
+    const auto other = start(elsewhere, "elsewhere");
+    const auto otherUser = start(installed, "other-user", 65534);
+    const auto program = start(installed, "program");
 
     ProcProcessTable table;
-    const std::vector<ProcessEntry> processes = table.List();
-    const auto listed = std::find_if(processes.begin(), processes.end(),
-                                     [&](const ProcessEntry& p) { return p.id == child.Pid(); });
-    ASSERT_NE(listed, processes.end());
-    EXPECT_EQ(listed->executableName, "old_lexoradict");
-    EXPECT_TRUE(std::none_of(processes.begin(), processes.end(),
-                             [](const ProcessEntry& p) { return p.id == ::getpid(); }))
-        << "the caller is never listed";
-    EXPECT_TRUE(std::is_sorted(processes.begin(), processes.end(),
-                               [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; }));
+    EXPECT_EQ(table.EndProgram(installed.string()), 1);
+    const int status = program->Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(copy->HasEnded()) << "a copy of another name";
+    EXPECT_FALSE(other->HasEnded()) << "the same bytes in another folder";
+    EXPECT_FALSE(otherUser->HasEnded()) << "another user's";
 
-    ASSERT_TRUE(table.Terminate(child.Pid()));
-    const int status = child.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_FALSE(table.Terminate(::getpid()));
+    EXPECT_EQ(table.EndProgram(installed.string()), 0) << "nothing left to end";
+    EXPECT_EQ(table.EndProgram((folder.Path() / "missing").string()), 0);
+    EXPECT_EQ(table.EndProgram(folder.Path().string()), 0) << "a folder is no program";
 }
 
 TEST(DetachedLauncherTest, StartsTheProgramWithoutArgumentsInASessionOfItsOwn)

@@ -52,7 +52,7 @@ struct UpdaterRig {
         downloader.scripts[kSignatureUrl] = {true, {}};
         settings.Write(Setting::Version, "0.9.916"s);
         settings.Write(Setting::AppPath, "/opt/lexora"s);
-        processes.running = {{7, "bash"}, {11, "lexoradictupdate"}, {13, "lexoradict"}};
+        processes.running = {"/usr/bin/bash", "/tmp/lexoradict-1000/lexoradictupdate", "/opt/lexora/lexoradict"};
         flow = std::make_unique<UpdateFlow>(
             UpdateFlowPorts{fetcher, catalogue, settings, background, downloader, verifier, processes, installer,
                             time, time, launcher, messageBox, window},
@@ -167,7 +167,7 @@ TEST(UpdateFlowTest, APublishedTextThatIsNoVersionDownloadsEndsAndRecordsNothing
         EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::NoAnswer) << text;
         EXPECT_EQ(rig.window.icons[1], StepIcon::Cross) << text;
         EXPECT_FALSE(rig.Logged("download")) << text;
-        EXPECT_FALSE(rig.Logged("terminate")) << text;
+        EXPECT_FALSE(rig.Logged("kill")) << text;
         EXPECT_TRUE(rig.messageBox.shown.empty()) << text;
         EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << text;
         for (int row = 1; row <= 5; ++row) {
@@ -232,7 +232,7 @@ TEST(UpdateFlowTest, AFailedOrUncheckedDownloadCrossesRowThreeAndTouchesNothing)
         EXPECT_EQ(rig.window.captions[3], kDownloadFailed) << c.what;
         EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::DownloadFailed) << c.what;
         EXPECT_FALSE(rig.Logged("prepare")) << c.what;
-        EXPECT_FALSE(rig.Logged("terminate")) << c.what;
+        EXPECT_FALSE(rig.Logged("kill")) << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::UpDateTime), "") << c.what;
         EXPECT_EQ(rig.processes.running.size(), 3u) << c.what;
@@ -252,7 +252,7 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.window.HighlightedRows(), std::vector<int>{4});
     EXPECT_TRUE(rig.Logged("verify /tmp/lexoradict-1000/_lexoradict.ex_ /tmp/lexoradict-1000/_lexoradict.ex_.sig"));
     EXPECT_TRUE(rig.Logged("prepare /tmp/lexoradict-1000/_lexoradict.ex_ -> /opt/lexora/lexoradict"));
-    EXPECT_TRUE(rig.Logged("terminate 13"));
+    EXPECT_TRUE(rig.Logged("kill /opt/lexora/lexoradict"));
     EXPECT_FALSE(rig.Logged("commit"));
 
     rig.Advance(500ms);
@@ -276,7 +276,7 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.flow->Step(), 4);
 
     std::size_t last = 0;
-    for (const char* event : {"terminate", "commit", "GET http://dict.test/cs/sendinfo", "message", "launch", "end"}) {
+    for (const char* event : {"kill", "commit", "GET http://dict.test/cs/sendinfo", "message", "launch", "end"}) {
         EXPECT_GT(rig.Position(event), last) << event;
         last = rig.Position(event);
     }
@@ -291,18 +291,24 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.window.HighlightedRows(), std::vector<int>{5});
 }
 
-TEST(UpdateFlowTest, RenamedCopyListedFirstIsTheOneEndedAndNoProgramStillWaits)
+// Only the installed program's own file is ended: renamed copies and programs of a
+// similar name elsewhere run on.
+TEST(UpdateFlowTest, TheInstalledProgramIsEndedByItsFileAndNoProgramStillWaits)
 {
     UpdaterRig rig;
-    rig.processes.running = {{11, "lexoradictupdate"}, {12, "old_lexoradict"}, {13, "lexoradict"}};
+    rig.processes.running = {"/opt/lexora/old_lexoradict", "/home/user/backup_lexoradict", "/opt/lexora/lexoradict"};
     rig.Start();
-    EXPECT_TRUE(rig.Logged("terminate 12"));
-    EXPECT_FALSE(rig.Logged("terminate 13"));
+    EXPECT_EQ(std::count_if(rig.log.begin(), rig.log.end(),
+                            [](const std::string& e) { return e.starts_with("kill"); }),
+              1);
+    EXPECT_TRUE(rig.Logged("kill /opt/lexora/lexoradict"));
+    EXPECT_EQ(rig.processes.running,
+              (std::vector<std::string>{"/opt/lexora/old_lexoradict", "/home/user/backup_lexoradict"}));
 
     UpdaterRig idle;
-    idle.processes.running = {{11, "lexoradictupdate"}};
+    idle.processes.running = {"/tmp/lexoradict-1000/lexoradictupdate"};
     idle.Start();
-    EXPECT_FALSE(idle.Logged("terminate"));
+    EXPECT_TRUE(idle.Logged("kill /opt/lexora/lexoradict"));
     idle.Advance(1999ms);
     EXPECT_FALSE(idle.Logged("commit"));
     idle.Advance(1ms);
@@ -336,7 +342,7 @@ TEST(UpdateFlowTest, AFolderThatCannotTakeTheFileOrNoRecordedFolderEndsNothing)
         EXPECT_EQ(rig.window.icons[4], StepIcon::Cross) << c.what;
         EXPECT_EQ(rig.window.captions[4], c.caption) << c.what;
         EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::InstallFailed) << c.what;
-        EXPECT_FALSE(rig.Logged("terminate")) << c.what;
+        EXPECT_FALSE(rig.Logged("kill")) << c.what;
         EXPECT_FALSE(rig.Logged("commit")) << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << c.what;
         EXPECT_TRUE(rig.launcher.launched.empty()) << c.what;
@@ -378,7 +384,7 @@ TEST(UpdateFlowTest, FromTheEndOfTheProgramTheWindowCannotBeClosedUntilTheRunIsO
 {
     UpdaterRig installed;
     installed.Start();
-    EXPECT_LT(installed.Position("not closable"), installed.Position("terminate"));
+    EXPECT_LT(installed.Position("not closable"), installed.Position("kill"));
     EXPECT_FALSE(installed.window.closable);
     installed.Advance(2s);
     EXPECT_TRUE(installed.window.ended);

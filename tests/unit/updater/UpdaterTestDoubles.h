@@ -182,17 +182,16 @@ private:
     EventLog& log_;
 };
 
+// Running programs by the path of their file.
 class ScriptedProcesses final : public ProcessTable {
 public:
     explicit ScriptedProcesses(EventLog& log) : log_(log) {}
-    std::vector<ProcessEntry> List() const override { return running; }
-    bool Terminate(std::int64_t processId) override
+    int EndProgram(const std::string& programPath) override
     {
-        log_.push_back("terminate " + std::to_string(processId));
-        std::erase_if(running, [processId](const ProcessEntry& p) { return p.id == processId; });
-        return true;
+        log_.push_back("kill " + programPath);
+        return static_cast<int>(std::erase(running, programPath));
     }
-    std::vector<ProcessEntry> running;
+    std::vector<std::string> running;
 
 private:
     EventLog& log_;
