@@ -1,5 +1,6 @@
 #include "release/ReleaseFolder.h"
 
+#include "base/ReleaseManifest.h"
 #include "base/Version.h"
 #include "linux/PosixFileSystem.h"
 
@@ -36,7 +37,10 @@ std::optional<std::string> ReleaseFolder::VersionText() const
 
 std::optional<std::string> ReleaseFolder::Read(File file) const
 {
-    const char* name = file == File::Program ? kProgramFileName : kSignatureFileName;
+    const char* name = file == File::Program     ? kProgramFileName
+                       : file == File::Signature ? kSignatureFileName
+                       : file == File::Manifest  ? kManifestFileName
+                                                 : kManifestSignatureFileName;
     return PosixFileSystem().ReadFile(folder_ + "/" + name);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The published release: a folder holding "ver.txt" (the version text),
-// "lexoradict.exe" (the program file) and "lexoradict.exe.sig" (its signature).
+// "lexoradict.exe" (the program file), "lexoradict.exe.sig" (its signature), and
+// "lexoradict.manifest" with "lexoradict.manifest.sig" (what the update is, signed).
 // Only these fixed names are ever opened; nothing from a request reaches a path.
 
 #include <optional>
@@ -25,7 +26,7 @@ public:
     // differ from every version); empty when the file holds no version text.
     std::optional<std::string> VersionText() const;
 
-    enum class File { Program, Signature };
+    enum class File { Program, Signature, Manifest, ManifestSignature };
     std::optional<std::string> Read(File file) const;
 
     const std::string& Folder() const { return folder_; }

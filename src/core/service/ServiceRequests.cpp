@@ -15,7 +15,14 @@ VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCata
     if (!ParseVersionText(published)) {
         return VersionCheckResult::NoInformation;
     }
-    return published == runningVersion ? VersionCheckResult::UpToDate : VersionCheckResult::DifferentVersion;
+    return IsNewerVersion(published, runningVersion) ? VersionCheckResult::NewerVersion : VersionCheckResult::UpToDate;
+}
+
+bool IsNewerVersion(std::string_view published, std::string_view running)
+{
+    const std::optional<VersionRecord> version = ParseVersionText(published);
+    const std::optional<VersionRecord> current = ParseVersionText(running);
+    return version && (!current || *version > *current);
 }
 
 }  // namespace lexora

@@ -281,8 +281,8 @@ TEST_F(TextFetchTest, CheckNewVersionComparesTheVersionFileExactly)
         VersionCheckResult result;
     } cases[] = {
         {{200, "0.9.916", {}}, VersionCheckResult::UpToDate},
-        {{200, "0.9.917", {}}, VersionCheckResult::DifferentVersion},
-        {{200, "0.9.915", {}}, VersionCheckResult::DifferentVersion},
+        {{200, "0.9.917", {}}, VersionCheckResult::NewerVersion},
+        {{200, "0.9.915", {}}, VersionCheckResult::UpToDate},  // older: nothing to offer
         {{200, "", {}}, VersionCheckResult::NoInformation},
         // Only a text of the version form is an answer.
         {{200, "0.9.916\r\n", {}}, VersionCheckResult::NoInformation},

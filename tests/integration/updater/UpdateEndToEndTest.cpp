@@ -19,6 +19,7 @@
 #include "time/QtTimerFactory.h"
 #include "updater/UpdateFlow.h"
 #include "updater/UpdaterMainWindow.h"
+#include "base/ReleaseManifest.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -189,6 +190,23 @@ protected:
         EXPECT_FALSE(fs::exists(program.string() + ".previous")) << what;
     }
 
+    // The release folder's files as the service serves them under "down/".
+    std::optional<std::string> ReleaseAnswer(const std::string& target)
+    {
+        for (const char* name : {"lexoradict.exe", "lexoradict.manifest", "lexoradict.manifest.sig"}) {
+            if (target == "/down/"s + name) return HttpAnswer(200, ReadFile(release / name));
+        }
+        return std::nullopt;
+    }
+
+    // Nothing was downloaded into any temporary folder.
+    void ExpectNothingDownloaded(const std::string& what)
+    {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root.Path() / "tmp")) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with("_lexoradict")) << what << ": " << entry.path();
+        }
+    }
+
     std::vector<std::pair<std::string, std::string>> StoredReports()
     {
         sqlite3* db = nullptr;
@@ -276,13 +294,11 @@ TEST_F(UpdateEndToEndTest, ADecoyOfTheSameNameIsNotEnded)
 // the end of the main program, and the update report (the service holds it).
 TEST_F(UpdateEndToEndTest, ClosingTheWindowOnceTheProgramIsEndedStillFinishesTheUpdate)
 {
-    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
     std::atomic<bool> reportAsked{false};
     RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
         const std::string target = TargetOf(head);
         if (target == "/cs/ver.txt") return HttpAnswer(200, "0.9.917");
-        if (target == "/down/lexoradict.exe") return HttpAnswer(200, releasedBytes);
-        if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
+        if (std::optional<std::string> file = ReleaseAnswer(target)) return file;
         reportAsked = true;
         return std::nullopt;  // the report waits until the request gives up
     });
@@ -328,9 +344,7 @@ TEST_F(UpdateEndToEndTest, UpToDate)
     EXPECT_EQ(result.captions[2], "已经是最新版本，无需升级");
     EXPECT_EQ(ReadFile(program), installedBytes);
     EXPECT_FALSE(mainProgram->HasEnded());
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root.Path() / "tmp")) {
-        EXPECT_NE(entry.path().filename(), "_lexoradict.ex_") << "nothing downloaded";
-    }
+    ExpectNothingDownloaded("up to date");
 }
 
 // Another user took the folder name the updater once used in the shared temporary
@@ -388,7 +402,6 @@ TEST_F(UpdateEndToEndTest, NoAnswerOrARefusedConnectionCrossesRowOne)
 TEST_F(UpdateEndToEndTest, APublishedTextThatIsNoVersionInstallsNothing)
 {
     StartMainProgram();
-    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
     for (const std::string published : {"<img src=\"file:///dev/zero\">9.9.9"s, "<b>0.9.917</b>"s, "0.9.917\r\n"s,
                                         "0.9.917.1"s}) {
         std::atomic<int> downloads = 0;
@@ -396,9 +409,7 @@ TEST_F(UpdateEndToEndTest, APublishedTextThatIsNoVersionInstallsNothing)
             const std::string target = TargetOf(head);
             if (target == "/cs/ver.txt") return HttpAnswer(200, published);
             if (target.starts_with("/down/")) ++downloads;
-            if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
-            if (target == "/down/lexoradict.exe") return HttpAnswer(200, releasedBytes);
-            return HttpAnswer(404, "");
+            return ReleaseAnswer(target).value_or(HttpAnswer(404, ""));
         });
         const RunResult result = RunUpdater(peer.BaseUrl(), "no-version");
         EXPECT_EQ(result.outcome, UpdateOutcome::NoAnswer) << published;
@@ -409,21 +420,30 @@ TEST_F(UpdateEndToEndTest, APublishedTextThatIsNoVersionInstallsNothing)
     }
 }
 
-TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignatureInstallNothing)
+// The release is what its signed manifest says, or nothing of it is installed.
+TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignedManifestInstallNothing)
 {
     StartMainProgram();
+    std::string tampered = releasedBytes;
+    tampered[tampered.size() / 2] ^= 0x20;
     struct Case {
         const char* what;
         std::function<void()> spoil;
     };
     const Case cases[] = {
         {"404", [&] { fs::remove(release / "lexoradict.exe"); }},
-        {"tampered", [&] {
-             std::string bytes = releasedBytes;
-             bytes[bytes.size() / 2] ^= 0x20;
-             WriteFile(release / "lexoradict.exe", bytes);
+        {"tampered program", [&] { WriteFile(release / "lexoradict.exe", tampered); }},
+        {"no manifest", [&] { fs::remove(release / "lexoradict.manifest"); }},
+        {"no manifest signature", [&] { fs::remove(release / "lexoradict.manifest.sig"); }},
+        {"tampered program with a manifest to match", [&] {
+             WriteFile(release / "lexoradict.exe", tampered);
+             const std::optional<FileDigest> digest =
+                 SodiumSignatureVerifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY)).Digest(release / "lexoradict.exe");
+             ASSERT_TRUE(digest.has_value());
+             WriteFile(release / "lexoradict.manifest",
+                       FormatReleaseManifest({{0, 9, 917}, digest->length, digest->sha256}));
          }},
-        {"no signature", [&] { fs::remove(release / "lexoradict.exe.sig"); }},
+        {"the signed release of another version", [&] { WriteFile(release / "ver.txt", "0.9.918"); }},
     };
     for (const Case& c : cases) {
         fs::remove_all(release);
@@ -438,19 +458,33 @@ TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignatureInstallNot
     }
 }
 
+// Only a newer version than the installed one is fetched: the service cannot put
+// back an older signed release, nor reinstall the same one.
+TEST_F(UpdateEndToEndTest, APublishedVersionThatIsNotNewerFetchesNothing)
+{
+    StartMainProgram();
+    for (const char* published : {"0.9.916", "0.9.915", "0.9.99", "0.0.1"}) {
+        WriteFile(release / "ver.txt", published);
+        ServerProcess server(release, database);
+        const RunResult result = RunUpdater(server.BaseUrl(), "not-newer");
+        EXPECT_EQ(result.outcome, UpdateOutcome::UpToDate) << published;
+        EXPECT_EQ(result.captions[2], "已经是最新版本，无需升级") << published;
+        ExpectUntouched(published);
+        ExpectNothingDownloaded(published);
+    }
+}
+
 TEST_F(UpdateEndToEndTest, ATruncatedTransferInstallsNothing)
 {
     StartMainProgram();
-    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
     RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
         const std::string target = TargetOf(head);
         if (target == "/cs/ver.txt") return HttpAnswer(200, "0.9.917");
-        if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
         if (target == "/down/lexoradict.exe") {
             const std::string whole = HttpAnswer(200, releasedBytes);
             return whole.substr(0, whole.size() - releasedBytes.size() / 2);  // closes early
         }
-        return HttpAnswer(404, "");
+        return ReleaseAnswer(target).value_or(HttpAnswer(404, ""));
     });
     const RunResult result = RunUpdater(peer.BaseUrl(), "truncated");
     EXPECT_EQ(result.outcome, UpdateOutcome::DownloadFailed);

@@ -176,28 +176,56 @@ TEST(SodiumSignatureVerifierTest, OnlyTheUntouchedFileWithItsSignatureByTheBuilt
     TemporaryFolder folder;
     const fs::path file = folder.Path() / "f";
     const fs::path signature = folder.Path() / "f.sig";
-    const std::string program = Bytes(50'000);
+    const std::string manifest = Bytes(150);
     const SodiumSignatureVerifier verifier(key.publicKey);
+    const auto read = [&] { return verifier.ReadSigned(file, signature, 160); };
 
-    WriteFile(file, program);
-    WriteFile(signature, key.Sign(program));
-    EXPECT_TRUE(verifier.Verify(file, signature));
+    WriteFile(file, manifest);
+    WriteFile(signature, key.Sign(manifest));
+    EXPECT_EQ(read(), manifest);
 
-    std::string tampered = program;
-    tampered[4242] ^= 1;
+    std::string tampered = manifest;
+    tampered[42] ^= 1;
     WriteFile(file, tampered);
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "one bit changed";
-    WriteFile(file, program.substr(0, 49'999));
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "truncated file";
-    WriteFile(file, program);
-    WriteFile(signature, other.Sign(program));
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "signed by another key";
-    WriteFile(signature, key.Sign(program).substr(0, 63));
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "short signature";
-    WriteFile(signature, key.Sign(program) + "\n");
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "long signature";
+    EXPECT_EQ(read(), std::nullopt) << "one bit changed";
+    WriteFile(file, manifest.substr(0, 149));
+    EXPECT_EQ(read(), std::nullopt) << "truncated file";
+    WriteFile(file, manifest);
+    WriteFile(signature, other.Sign(manifest));
+    EXPECT_EQ(read(), std::nullopt) << "signed by another key";
+    WriteFile(signature, key.Sign(manifest).substr(0, 63));
+    EXPECT_EQ(read(), std::nullopt) << "short signature";
+    WriteFile(signature, key.Sign(manifest) + "\n");
+    EXPECT_EQ(read(), std::nullopt) << "long signature";
     fs::remove(signature);
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "no signature";
+    EXPECT_EQ(read(), std::nullopt) << "no signature";
+    const std::string large = Bytes(161);
+    WriteFile(file, large);
+    WriteFile(signature, key.Sign(large));
+    EXPECT_EQ(read(), std::nullopt) << "longer than a manifest may be";
+}
+
+TEST(SodiumSignatureVerifierTest, DigestIsTheLengthAndSha256OfTheWholeFile)
+{
+    TemporaryFolder folder;
+    const SodiumSignatureVerifier verifier(KeyPair().publicKey);
+    struct Case {
+        std::string bytes;
+        const char* sha256;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(200'000, 'a'), "2287d207f24a941ff3b56c04c8a25ad56b63e3023207b3bb5b4ac0c9869d74be"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(folder.Path() / "f", c.bytes);
+        const std::optional<FileDigest> digest = verifier.Digest(folder.Path() / "f");
+        ASSERT_TRUE(digest.has_value());
+        EXPECT_EQ(digest->length, c.bytes.size());
+        EXPECT_EQ(digest->sha256, c.sha256) << c.bytes.size();
+    }
+    EXPECT_FALSE(verifier.Digest(folder.Path() / "missing").has_value());
 }
 
 TEST(SodiumSignatureVerifierTest, PublicKeyFileForm)

@@ -85,7 +85,7 @@ struct HandOffRig {
 };
 
 // The start-up check asks twice for "/cs/ver.txt" (two slashes) with the random suffix.
-TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
+TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenANewerVersionIsPublished)
 {
     struct Case {
         std::deque<std::optional<std::string>> answers;
@@ -94,7 +94,10 @@ TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
     };
     const Case cases[] = {
         {{"0.9.917", "0.9.917"}, "0.9.917", 2},
-        {{"0.9.915", "0.9.915"}, "0.9.915", 2},        // older counts as different
+        {{"0.9.915"}, std::nullopt, 1},                // only a newer version is offered
+        {{"0.9.99", "0.9.99"}, std::nullopt, 1},       // by number, not by text
+        {{"0.9.1000", "0.9.1000"}, "0.9.1000", 2},
+        {{"0.9.917", "0.9.915"}, std::nullopt, 2},     // the second fetch must be newer too
         {{"0.9.917", "0.9.918"}, "0.9.918", 2},        // what the second fetch gave
         {{"0.9.916"}, std::nullopt, 1},
         {{std::nullopt}, std::nullopt, 1},

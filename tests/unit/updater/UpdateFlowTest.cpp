@@ -19,7 +19,8 @@ using namespace updater_text;
 constexpr const char* kBase = "http://dict.test/";
 constexpr const char* kVersionUrl = "http://dict.test/cs/ver.txt";
 constexpr const char* kProgramUrl = "http://dict.test/down/lexoradict.exe";
-constexpr const char* kSignatureUrl = "http://dict.test/down/lexoradict.exe.sig";
+constexpr const char* kManifestUrl = "http://dict.test/down/lexoradict.manifest";
+constexpr const char* kManifestSignatureUrl = "http://dict.test/down/lexoradict.manifest.sig";
 constexpr const char* kReportUrl = "http://dict.test/cs/sendinfo.asp?a=update&hs=WD-42&v=1.1.916";
 constexpr const char* kTemp = "/tmp/lexoradict-1000";
 
@@ -49,7 +50,8 @@ struct UpdaterRig {
         transport.answers[kVersionUrl] = {"0.9.917"};
         transport.answers[kReportUrl] = {"OK"};
         downloader.scripts[kProgramUrl] = {true, {{0, 0}, {4096, 8192}, {8192, 8192}}};
-        downloader.scripts[kSignatureUrl] = {true, {}};
+        downloader.scripts[kManifestUrl] = {true, {}};
+        downloader.scripts[kManifestSignatureUrl] = {true, {}};
         settings.Write(Setting::Version, "0.9.916"s);
         settings.Write(Setting::AppPath, "/opt/lexora"s);
         processes.running = {"/usr/bin/bash", "/tmp/lexoradict-1000/lexoradictupdate", "/opt/lexora/lexoradict"};
@@ -132,13 +134,21 @@ TEST(UpdateFlowTest, RecordedVersionEqualToThePublishedOneEndsAtRowTwo)
     EXPECT_FALSE(rig.window.ended);
 }
 
-TEST(UpdateFlowTest, AnyOtherPublishedTextIsAnUpdateAMissingVersionToo)
+// Only a version newer than the installed one (the recorded "Version"; without one,
+// the main program this updater came with, 0.9.916) is fetched: an older signed
+// release is never put back.
+TEST(UpdateFlowTest, OnlyAVersionNewerThanTheInstalledOneIsAnUpdate)
 {
     struct Case {
         std::optional<std::string> recorded;
         std::string published;
+        bool update;
     };
-    const Case cases[] = {{"0.9.917", "0.9.916"}, {std::nullopt, "0.9.917"}};
+    const Case cases[] = {
+        {"0.9.916", "0.9.917", true},   {"0.9.917", "0.9.916", false}, {"0.9.917", "0.9.917", false},
+        {"0.9.9", "0.9.10", true},      {"0.9.10", "0.9.9", false},    {"1.0.0", "0.99.999", false},
+        {std::nullopt, "0.9.917", true}, {std::nullopt, "0.9.916", false}, {"<b>9.9.9</b>", "0.9.915", false},
+    };
     for (const Case& c : cases) {
         UpdaterRig rig;
         if (c.recorded) {
@@ -148,7 +158,15 @@ TEST(UpdateFlowTest, AnyOtherPublishedTextIsAnUpdateAMissingVersionToo)
         }
         rig.transport.answers[kVersionUrl] = {c.published};
         rig.Start();
-        EXPECT_TRUE(rig.Logged("download "s + kProgramUrl)) << c.published;
+        rig.Advance(5s);
+        const std::string what = c.recorded.value_or("none") + " <- " + c.published;
+        EXPECT_EQ(rig.Logged("download "s + kManifestUrl), c.update) << what;
+        if (!c.update) {
+            EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::UpToDate) << what;
+            EXPECT_EQ(rig.window.captions[2], kUpToDate) << what;
+            EXPECT_FALSE(rig.Logged("kill")) << what;
+            EXPECT_EQ(rig.settings.ReadText(Setting::Version), c.recorded.value_or("")) << what;
+        }
     }
 }
 
@@ -203,24 +221,39 @@ TEST(UpdateFlowTest, WithoutAnAnnouncedLengthTheTextStaysAtZeroPercent)
     EXPECT_EQ(rig.window.captions[3], "正在下载(0%)...");
 }
 
+// The program is fetched only once the signed manifest holds and names the published
+// version, and used only when it is the very file the manifest describes.
 TEST(UpdateFlowTest, AFailedOrUncheckedDownloadCrossesRowThreeAndTouchesNothing)
 {
     struct Case {
         const char* what;
-        bool program, signature, valid;
-        std::string folder;
+        std::function<void(UpdaterRig&)> spoil;
+        bool programFetched;
+        std::string folder = kTemp;
+    };
+    const auto manifest = [](VersionRecord version, std::uint64_t length, std::string digest) {
+        return FormatReleaseManifest({version, length, std::move(digest)});
     };
     const Case cases[] = {
-        {"program not delivered", false, true, true, kTemp},
-        {"no signature", true, false, true, kTemp},
-        {"wrong signature", true, true, false, kTemp},
-        {"no private temporary folder", true, true, true, ""},
+        {"manifest not delivered", [](UpdaterRig& rig) { rig.downloader.scripts[kManifestUrl].complete = false; },
+         false},
+        {"no manifest signature",
+         [](UpdaterRig& rig) { rig.downloader.scripts[kManifestSignatureUrl].complete = false; }, false},
+        {"manifest signature does not hold", [](UpdaterRig& rig) { rig.verifier.valid = false; }, false},
+        {"an older signed release", [&](UpdaterRig& rig) {
+             rig.verifier.manifest = manifest({0, 9, 916}, 8192, std::string(64, 'a'));
+         }, false},
+        {"a manifest that is not one", [](UpdaterRig& rig) { rig.verifier.manifest = "version=0.9.917\n"; }, false},
+        {"program not delivered", [](UpdaterRig& rig) { rig.downloader.scripts[kProgramUrl].complete = false; },
+         true},
+        {"program of another length", [](UpdaterRig& rig) { rig.verifier.digest->length = 8191; }, true},
+        {"program of another digest", [](UpdaterRig& rig) { rig.verifier.digest->sha256[7] = 'b'; }, true},
+        {"program unreadable", [](UpdaterRig& rig) { rig.verifier.digest.reset(); }, true},
+        {"no private temporary folder", [](UpdaterRig&) {}, false, ""},
     };
     for (const Case& c : cases) {
         UpdaterRig rig;
-        rig.downloader.scripts[kProgramUrl].complete = c.program;
-        rig.downloader.scripts[kSignatureUrl].complete = c.signature;
-        rig.verifier.valid = c.valid;
+        c.spoil(rig);
         rig.flow = std::make_unique<UpdateFlow>(
             UpdateFlowPorts{rig.fetcher, rig.catalogue, rig.settings, rig.background, rig.downloader, rig.verifier,
                             rig.processes, rig.installer, rig.time, rig.time, rig.launcher, rig.messageBox,
@@ -231,6 +264,7 @@ TEST(UpdateFlowTest, AFailedOrUncheckedDownloadCrossesRowThreeAndTouchesNothing)
         EXPECT_EQ(rig.window.icons[3], StepIcon::Cross) << c.what;
         EXPECT_EQ(rig.window.captions[3], kDownloadFailed) << c.what;
         EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::DownloadFailed) << c.what;
+        EXPECT_EQ(rig.Logged("download "s + kProgramUrl), c.programFetched) << c.what;
         EXPECT_FALSE(rig.Logged("prepare")) << c.what;
         EXPECT_FALSE(rig.Logged("kill")) << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << c.what;
@@ -250,7 +284,9 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.window.icons[3], StepIcon::Check);
     EXPECT_EQ(rig.window.icons[4], StepIcon::Arrow);
     EXPECT_EQ(rig.window.HighlightedRows(), std::vector<int>{4});
-    EXPECT_TRUE(rig.Logged("verify /tmp/lexoradict-1000/_lexoradict.ex_ /tmp/lexoradict-1000/_lexoradict.ex_.sig"));
+    EXPECT_TRUE(rig.Logged("verify /tmp/lexoradict-1000/_lexoradict.manifest /tmp/lexoradict-1000/_lexoradict.manifest.sig"));
+    EXPECT_LT(rig.Position("verify"), rig.Position("download "s + kProgramUrl)) << "the manifest is checked first";
+    EXPECT_TRUE(rig.Logged("digest /tmp/lexoradict-1000/_lexoradict.ex_"));
     EXPECT_TRUE(rig.Logged("prepare /tmp/lexoradict-1000/_lexoradict.ex_ -> /opt/lexora/lexoradict"));
     EXPECT_TRUE(rig.Logged("kill /opt/lexora/lexoradict"));
     EXPECT_FALSE(rig.Logged("commit"));

@@ -3,6 +3,7 @@
 // asked of it in the shared event log, so tests can check the order of things.
 
 #include "base/MessageBox.h"
+#include "base/ReleaseManifest.h"
 #include "base/TextCodec.h"
 #include "service/HttpTransport.h"
 #include "service/ProgramLauncher.h"
@@ -168,15 +169,24 @@ private:
     EventLog& log_;
 };
 
+// The signed manifest it hands out is `manifest` while `valid`; every file has `digest`.
 class ScriptedVerifier final : public SignatureVerifier {
 public:
     explicit ScriptedVerifier(EventLog& log) : log_(log) {}
-    bool Verify(const std::string& filePath, const std::string& signaturePath) const override
+    std::optional<std::string> ReadSigned(const std::string& filePath, const std::string& signaturePath,
+                                          std::size_t) const override
     {
         log_.push_back("verify " + filePath + " " + signaturePath);
-        return valid;
+        return valid ? std::optional(manifest) : std::nullopt;
+    }
+    std::optional<FileDigest> Digest(const std::string& filePath) const override
+    {
+        log_.push_back("digest " + filePath);
+        return digest;
     }
     bool valid = true;
+    std::string manifest = FormatReleaseManifest({{0, 9, 917}, 8192, std::string(64, 'a')});
+    std::optional<FileDigest> digest = FileDigest{8192, std::string(64, 'a')};
 
 private:
     EventLog& log_;
