@@ -146,6 +146,11 @@ ProgramRig::ProgramRig(const ServiceProcess& service, const RigOptions& rigOptio
     options.programFolder = programFolder_.Path().string();
     options.serviceUrl = rigOptions.serviceUrl.empty() ? service.BaseUrl() : rigOptions.serviceUrl;
     options.startHidden = rigOptions.startHidden;
+    if (rigOptions.systemInstall) {
+        historyFolder_ = dataFolder_.Path();
+        options.historyFolder = historyFolder_.string();
+        options.updatesThroughPackageManager = true;
+    }
     options.httpLimits.connect = std::chrono::milliseconds(1000);
     options.httpLimits.total = std::chrono::milliseconds(3000);
     options.openInBrowser = [this, toDesktop = rigOptions.desktopOpener](const std::string& address) {

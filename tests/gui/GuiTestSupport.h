@@ -61,6 +61,8 @@ struct RigOptions {
     bool desktopOpener = false;
     // LEXORA_SERVICE_URL as the user wrote it, instead of the service's own address.
     std::string serviceUrl;
+    // Installed by the package manager: history in a data folder, updates only announced.
+    bool systemInstall = false;
 };
 
 // The program as a user starts it, in its own folders, against `service`.
@@ -72,7 +74,8 @@ public:
 
     Program& program() { return *program_; }
     MainWindow& window() { return program_->Window(); }
-    std::filesystem::path HistoryFile() const { return programFolder_.Path() / "history.dat"; }
+    std::filesystem::path HistoryFile() const { return historyFolder_ / "history.dat"; }
+    const std::filesystem::path& ProgramFolder() const { return programFolder_.Path(); }
     const std::filesystem::path& ConfigFolder() const { return configFolder_.Path(); }
     // Addresses handed to the user's browser.
     std::vector<std::string> opened;
@@ -84,6 +87,8 @@ public:
 private:
     TemporaryFolder programFolder_;
     TemporaryFolder configFolder_;
+    TemporaryFolder dataFolder_;
+    std::filesystem::path historyFolder_ = programFolder_.Path();
     std::unique_ptr<Program> program_;
 };
 

@@ -114,5 +114,57 @@ TEST(UpgradeOfferGui, TheTrayItemShowsTheFailureWhenTheUpdaterCannotBeWrittenOut
     EXPECT_FALSE(rig.program().HasExited());
 }
 
+// Installed by the package manager: the program cannot replace itself, so the start and
+// the tray item only tell of the new version and where it comes from. No updater is
+// written out: were it tried, TMPDIR (a file) would make it fail with its own message.
+TEST(UpgradeOfferGui, APackageInstallAnnouncesTheNewVersionAndStartsNoUpdater)
+{
+    TemporaryFolder release;
+    std::ofstream(release.Path() / "ver.txt") << "0.9.917";
+    ServiceProcess service(release.Path());
+    User user(QStringLiteral("upgrade-packaged"), {QStringLiteral("确定"), QStringLiteral("确定")});
+    RigOptions options;
+    options.systemInstall = true;
+    ProgramRig rig(service, options);
+    const bool offered = WaitFor([&] { return user.Answered(1); });
+
+    TemporaryFolder scratch;
+    const std::string notAFolder = (scratch.Path() / "file").string();
+    std::ofstream(notAFolder) << "x";
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", notAFolder.c_str(), 1);
+    QAction* update = nullptr;
+    for (QAction* action : rig.program().Tray().Menu().actions()) {
+        if (action->text() == QStringLiteral("检查更新(&U)..")) update = action;
+    }
+    if (offered && update) update->trigger();
+    const bool checked = offered && update && WaitFor([&] { return user.Answered(2); });
+    if (previous) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(offered);
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(checked);
+    const QString announcement = QStringLiteral(
+        "系统检测到最新版本为 0.9.917\n本机的Lexora桌面版由系统的软件包管理器安装，请用软件包管理器升级（例如：sudo apt "
+        "update && sudo apt upgrade）。");
+    ASSERT_EQ(user.seen.size(), 2u);
+    for (const SeenBox& box : user.seen) {
+        EXPECT_EQ(box.title, QStringLiteral("Lexora桌面版"));
+        EXPECT_EQ(box.text, announcement);
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+        EXPECT_EQ(box.buttons, QStringList{QStringLiteral("确定")});
+    }
+    EXPECT_FALSE(rig.program().HasExited());
+
+    // The history goes to the user's data folder, never into the program's.
+    rig.Search(QStringLiteral("water"));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(rig.HistoryFile()); }));
+    EXPECT_FALSE(std::filesystem::exists(rig.ProgramFolder() / "history.dat"));
+}
+
 }  // namespace
 }  // namespace lexora::gui

@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -98,11 +100,14 @@ int Serve(const ServerOptions& options)
     ReportQueue queue(*store, queueSettings, Log);
     ReportIntake reports(queue, options.reportLimits, options.trustedProxies);
     const ReleaseFolder release(options.releaseFolder, VersionText(kMainProgramVersion));
-    LexoraServer server(options.threads);
+    LexoraServer server(options.threads, options.connections);
     ServerOptions bound = options;
+    errno = 0;
     bound.port = server.Bind(options.address, options.port);
     if (bound.port < 0) {
-        return Fail("cannot listen on " + options.address + " port " + std::to_string(options.port));
+        const int reason = errno;
+        return Fail("cannot listen on " + options.address + " port " + std::to_string(options.port) +
+                    (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
     }
     Pronouncer pronouncer(SpeechEngine::Shared());
     if (!pronouncer.IsAvailable()) {

@@ -4,6 +4,8 @@
 // "lexoradict.manifest" with "lexoradict.manifest.sig" (what the update is, signed).
 // Only these fixed names are ever opened; nothing from a request reaches a path.
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,13 +29,23 @@ public:
     std::optional<std::string> VersionText() const;
 
     enum class File { Program, Signature, Manifest, ManifestSignature };
-    std::optional<std::string> Read(File file) const;
+    // The file's content, read once and shared by every answer while the file stays the
+    // same (same inode, size and times): any number of downloads hold one copy. nullptr
+    // when the file is missing, no regular file or cannot be read.
+    std::shared_ptr<const std::string> Content(File file) const;
 
     const std::string& Folder() const { return folder_; }
 
 private:
+    struct Loaded {
+        std::string identity;  // device, inode, size and times when it was read
+        std::shared_ptr<const std::string> content;
+    };
+
     std::string folder_;
     std::string defaultVersion_;
+    mutable std::mutex mutex_;  // held while a file is read, so that it is read once
+    mutable Loaded loaded_[4];  // by File
 };
 
 }  // namespace lexora

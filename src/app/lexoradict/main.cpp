@@ -3,11 +3,15 @@
 #include "app/BenchmarkProbe.h"
 #include "app/BrowserEngineSetup.h"
 #include "app/Program.h"
+#include "base/ProgramLog.h"
 #include "embedded/LexoraDictUpdate.h"
 #include "lifecycle/DisplayPlatform.h"
 #include "lifecycle/QuitSignalNotifier.h"
 #include "linux/ExitDeadline.h"
 #include "linux/SingleInstanceLock.h"
+#include "linux/PrivateFiles.h"
+#include "linux/SettingsStack.h"
+#include "linux/SystemInstall.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -24,6 +28,11 @@ int main(int argc, char** argv)
     if (instance.IsAnotherInstanceRunning()) {
         return 0;
     }
+    // Warnings to the terminal and ~/.local/state/lexoradict/lexoradict.log; expected notices nowhere.
+    const std::string logFolder =
+        lexora::XdgBaseFolder(lexora::ProcessEnvironment(), "XDG_STATE_HOME", ".local/state") + "/lexoradict";
+    lexora::MakePrivateFolders(logFolder);
+    lexora::InstallProgramLog(logFolder);
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     // Outlives the application object: its teardown is bounded too.
     lexora::ExitDeadline exitDeadline;
@@ -39,6 +48,9 @@ int main(int argc, char** argv)
 
     lexora::ProgramOptions options;
     options.programFolder = lexora::RunningProgramFolder();
+    // Installed by the package manager: the history in the user's data folder, updates from the packages.
+    options.updatesThroughPackageManager = lexora::IsSystemInstall(options.programFolder);
+    options.historyFolder = lexora::HistoryFolderFor(options.programFolder, lexora::ProcessEnvironment());
     if (const char* url = std::getenv("LEXORA_SERVICE_URL"); url != nullptr && *url != '\0') {
         options.serviceUrl = url;
     }

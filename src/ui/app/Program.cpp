@@ -3,6 +3,7 @@
 #include "base/Version.h"
 #include "linux/ResidentCode.h"
 #include "mainwindow/OnlineMonitor.h"
+#include "service/PackagedUpdates.h"
 #include "shell/AboutBox.h"
 #include "shell/OptionsConfirm.h"
 
@@ -41,7 +42,8 @@ Program::Program(ProgramOptions options, SingleInstance* instance)
       service_{fetcher_, catalogue_, [this] { return GetMachineHash(disks_, platform_, codec_); },
                VersionText(kMainProgramVersion)},
       updaterFiles_(environment_),
-      history_(files_, codec_, clock_, options_.programFolder),
+      history_(files_, codec_, clock_,
+               options_.historyFolder.empty() ? options_.programFolder : options_.historyFolder),
       instance_(instance != nullptr ? *instance : onlyInstance_),
       shellFolders_(environment_),
       launcherWriter_(ProgramIconPath(options_.programFolder),
@@ -145,7 +147,33 @@ UpdaterHandOffPorts Program::HandOffPorts()
             [this] { return ExtractUpdater(options_.updaterProgram, updaterFiles_); }, [this] { ExitProgram(); }};
 }
 
-void Program::CheckForUpdates() { CheckForUpdatesFromMenu(HandOffPorts()); }
+void Program::CheckForUpdates()
+{
+    if (options_.updatesThroughPackageManager) {
+        TellPackagedUpdateWhenChecked(true);
+        return;
+    }
+    CheckForUpdatesFromMenu(HandOffPorts());
+}
+
+// A program the package manager installed: one fetch on the worker, then one message.
+void Program::TellPackagedUpdateWhenChecked(bool askedFromMenu)
+{
+    if (!runner_) {
+        return;
+    }
+    auto check = std::make_shared<PackagedUpdateCheck>();
+    runner_->Run(
+        [this, check] {
+            *check = CheckPackagedUpdate(fetcher_, catalogue_, VersionText(kMainProgramVersion));
+            return std::string();
+        },
+        [this, check, askedFromMenu](const std::string&) {
+            if (!HasExited()) {
+                TellPackagedUpdate(messageBox_, *check, askedFromMenu);
+            }
+        });
+}
 
 // The last step of the start: when the service publishes another version, the
 // user is offered the upgrade. The two fetches run on the worker, so a slow
@@ -153,6 +181,10 @@ void Program::CheckForUpdates() { CheckForUpdatesFromMenu(HandOffPorts()); }
 void Program::OfferUpgradeWhenPublished()
 {
     if (!runner_) {
+        return;
+    }
+    if (options_.updatesThroughPackageManager) {
+        TellPackagedUpdateWhenChecked(false);
         return;
     }
     runner_->Run(

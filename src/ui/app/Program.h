@@ -43,6 +43,9 @@ namespace lexora {
 
 struct ProgramOptions {
     std::string programFolder;                // the folder of the running executable
+    std::string historyFolder;                // where "history.dat" is kept (empty: programFolder)
+    // Installed by the system's package manager: updates are only announced.
+    bool updatesThroughPackageManager = false;
     std::optional<std::string> serviceUrl;    // LEXORA_SERVICE_URL, when set
     std::string arguments;                    // the command line after the program (ArgumentText)
     bool startHidden = false;                 // as if the arguments were exactly "-bg"
@@ -95,6 +98,7 @@ private:
     UpdaterHandOffPorts HandOffPorts();
     // Step 10 of the start, unless ProgramOptions::upgradeOffer replaces it.
     void OfferUpgradeWhenPublished();
+    void TellPackagedUpdateWhenChecked(bool askedFromMenu);
     // OptionsDialogHost
     void ShowOptionsModal() override { ShowOptions(); }
     // MainWindowHost

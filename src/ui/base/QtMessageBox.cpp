@@ -1,5 +1,7 @@
 #include "base/QtMessageBox.h"
 
+#include "base/ProgramLog.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +40,7 @@ MessageAnswer ShowHere(const QString& text, const QString& title, MessageButtons
 MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& title, MessageButtons buttons,
                                  MessageIcon icon)
 {
+    LogNotice("message box \"" + title + "\": " + text);
     const QString qtext = QString::fromStdString(text);
     const QString qtitle = QString::fromStdString(title);
     QCoreApplication* app = QCoreApplication::instance();

@@ -1,5 +1,7 @@
 #include "shell/TrayIcon.h"
 
+#include "base/ProgramLog.h"
+
 #include "mainwindow/SkinArt.h"
 
 #include <QCursor>
@@ -68,6 +70,7 @@ void TrayIcon::RemoveTrayIcon()
 
 void TrayIcon::ShowBalloon(const std::string& text, const std::string& title, BalloonIcon icon)
 {
+    LogNotice("balloon \"" + title + "\": " + text);
     lastBalloon_ = QString::fromStdString(text);
     ++balloons_;
     const QSystemTrayIcon::MessageIcon kind = icon == BalloonIcon::Information ? QSystemTrayIcon::Information

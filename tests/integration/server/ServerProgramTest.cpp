@@ -112,6 +112,19 @@ TEST(ServerProgramTest, StartsServesAndStopsCleanlyOnSigterm)
     ASSERT_TRUE(report);
     EXPECT_EQ(report->status, 200);
 
+    // A second service on the taken port does not share it: it ends, saying why.
+    Child second = Start({"--port", std::to_string(port), "--data", DataFolder(), "--release",
+                          folder.Path().string(), "--database", (folder.Path() / "second.sqlite3").string()});
+    char first[512] = {};
+    ASSERT_NE(std::fgets(first, sizeof first, second.output), nullptr);
+    const std::string refusal = first;
+    if (refusal.rfind(prefix, 0) == 0) {
+        kill(second.pid, SIGTERM);  // it serves beside the first: end it, and fail below
+    }
+    EXPECT_EQ(Wait(second), 1);
+    EXPECT_EQ(refusal.rfind("lexora-server: cannot listen on 127.0.0.1 port " + std::to_string(port), 0), 0u)
+        << refusal;
+
     kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child), 0);
     std::string error;
