@@ -62,6 +62,7 @@ public:
     SilentListener& operator=(const SilentListener&) = delete;
 
     int Port() const { return port_; }
+    int Fd() const { return fd_; }
 
 private:
     int fd_;
@@ -167,26 +168,14 @@ TEST_F(TextFetchTest, NoAnswerGivesEmptyTextWithinTheTimeOuts)
 // it had sent by then.
 class EndlessAnswer {
 public:
-    explicit EndlessAnswer(std::string pattern) : pattern_(std::move(pattern)), listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 16) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "cannot listen on 127.0.0.1";
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~EndlessAnswer() { close(listener_); }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    explicit EndlessAnswer(std::string pattern) : pattern_(std::move(pattern)) {}
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(listener_.Port()) + "/"; }
 
     // Answers the next connection; returns once the client has dropped it.
     std::future<std::int64_t> AnswerOnce()
     {
         return std::async(std::launch::async, [this] {
-            const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int connection = accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
             std::string head;
             char buffer[4096];
             while (head.find("\r\n\r\n") == std::string::npos) {
@@ -213,8 +202,7 @@ public:
 
 private:
     std::string pattern_;
-    int listener_;
-    int port_ = 0;
+    SilentListener listener_;  // answered by AnswerOnce
 };
 
 // Each request reads what it needs of a huge answer and drops the rest: the text is

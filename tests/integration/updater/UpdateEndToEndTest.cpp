@@ -190,6 +190,23 @@ protected:
         EXPECT_FALSE(fs::exists(program.string() + ".previous")) << what;
     }
 
+    // An update from a lexora-server process serving the release; `started` is the
+    // report of the new program the updater started, which is then ended.
+    RunResult RunUpdateToTheEnd(const std::string& screenshot, std::vector<long>& started)
+    {
+        const fs::path restarted = root.Path() / "restarted.txt";
+        ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
+        RunResult result;
+        {
+            ServerProcess server(release, database);
+            result = RunUpdater(server.BaseUrl(), screenshot);
+        }
+        ::unsetenv("LEXORA_STANDIN_REPORT");
+        started = WaitForReport(restarted);
+        if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+        return result;
+    }
+
     // The release folder's files as the service serves them under "down/".
     std::optional<std::string> ReleaseAnswer(const std::string& target)
     {
@@ -227,23 +244,23 @@ protected:
     }
 };
 
+// With a decoy beside it: a program named like the main program and started before
+// it (a lower process id), which is not the installed program and runs on.
 TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
 {
+    const fs::path decoy = root.Path() / "backup_lexoradict";
+    fs::copy_file(program, decoy);
+    const fs::path decoyReport = root.Path() / "decoy.txt";
+    ChildProcess decoyProcess(decoy.string(), {{"LEXORA_STANDIN_REPORT", decoyReport.string()}});
+    ASSERT_EQ(WaitForReport(decoyReport).size(), 4u);
     StartMainProgram();
-    const fs::path restarted = root.Path() / "restarted.txt";
-    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
-    RunResult result;
-    {
-        ServerProcess server(release, database);
-        result = RunUpdater(server.BaseUrl(), "installed");
-    }
-    ::unsetenv("LEXORA_STANDIN_REPORT");
-    const std::vector<long> started = WaitForReport(restarted);
-    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+    std::vector<long> started;
+    const RunResult result = RunUpdateToTheEnd("installed", started);
 
     EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
     const int status = mainProgram->Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the running program was ended";
+    EXPECT_FALSE(decoyProcess.HasEnded()) << "the decoy runs on";
     EXPECT_EQ(ReadFile(program), releasedBytes) << "replaced byte for byte";
     struct stat info {};
     ASSERT_EQ(::stat(program.c_str(), &info), 0);
@@ -259,34 +276,6 @@ TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
     EXPECT_EQ(started[3], 0) << "without arguments";
     EXPECT_TRUE(result.ended);
     for (int row = 1; row <= 5; ++row) EXPECT_EQ(result.icons[row], StepIcon::Check) << row;
-}
-
-// A program named like the main program and started before it (a lower process id)
-// is not the installed program: only the installed one is ended and replaced.
-TEST_F(UpdateEndToEndTest, ADecoyOfTheSameNameIsNotEnded)
-{
-    const fs::path decoy = root.Path() / "backup_lexoradict";
-    fs::copy_file(program, decoy);
-    const fs::path decoyReport = root.Path() / "decoy.txt";
-    ChildProcess decoyProcess(decoy.string(), {{"LEXORA_STANDIN_REPORT", decoyReport.string()}});
-    ASSERT_EQ(WaitForReport(decoyReport).size(), 4u);
-    StartMainProgram();
-    const fs::path restarted = root.Path() / "restarted.txt";
-    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);
-    RunResult result;
-    {
-        ServerProcess server(release, database);
-        result = RunUpdater(server.BaseUrl(), "decoy");
-    }
-    ::unsetenv("LEXORA_STANDIN_REPORT");
-    const std::vector<long> started = WaitForReport(restarted);
-    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
-
-    EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
-    const int status = mainProgram->Wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the installed program was ended";
-    EXPECT_FALSE(decoyProcess.HasEnded()) << "the decoy runs on";
-    EXPECT_EQ(ReadFile(program), releasedBytes);
 }
 
 // Closed while the main program is already ended, the updater still finishes: the
@@ -365,16 +354,8 @@ TEST_F(UpdateEndToEndTest, FoldersOthersHoldDoNotBlockTheUpdate)
         return std::nullopt;
     };
     StartMainProgram();
-    const fs::path restarted = root.Path() / "restarted.txt";
-    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
-    RunResult result;
-    {
-        ServerProcess server(release, database);
-        result = RunUpdater(server.BaseUrl(), "squatted");
-    }
-    ::unsetenv("LEXORA_STANDIN_REPORT");
-    const std::vector<long> started = WaitForReport(restarted);
-    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+    std::vector<long> started;
+    const RunResult result = RunUpdateToTheEnd("squatted", started);
     EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
     EXPECT_EQ(ReadFile(program), releasedBytes);
     EXPECT_EQ(settings.ReadText(Setting::Version), "0.9.917");
