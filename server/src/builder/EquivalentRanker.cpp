@@ -30,7 +30,7 @@ bool IsProperNoun(const std::string& pinyin)
     return !pinyin.empty() && std::isupper(static_cast<unsigned char>(pinyin[0]));
 }
 
-double SenseWeight(const std::string& sense)
+double RegisterWeight(const std::string& sense)
 {
     double weight = 1.0;
     for (const Marker& marker : kSenseMarkers) {
@@ -107,7 +107,7 @@ EquivalentRanker::EquivalentRanker(const CedictData& cedict, const std::unordere
         entryWeight_.push_back(weight);
         senseWeight_.emplace_back();
         for (uint16_t s = 0; s < entry.senses.size(); ++s) {
-            senseWeight_.back().push_back(SenseWeight(entry.senses[s]));
+            senseWeight_.back().push_back(RegisterWeight(entry.senses[s]));
             const auto parts = SplitParts(entry.senses[s]);
             for (uint16_t p = 0; p < parts.size(); ++p) {
                 bool verbForm = false;
