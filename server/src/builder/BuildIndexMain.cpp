@@ -95,7 +95,11 @@ int main(int argc, char** argv)
             const double taggedCount = tagged == wordNet.taggedCounts.end() ? 0.0 : tagged->second;
             EnglishWord& word = english[headword];
             word.equivalents = ranker.Rank(headword, data.verbShare, kEquivalentsShown);
-            word.commonness = std::log1p(taggedCount) + 0.5 * std::log1p(static_cast<double>(ranker.GlossUses(headword)));
+            // WordNet leaves out function words (which, with, she), the commonest of all: their
+            // count of glosses weighs double.
+            const double glossWeight = data.synsets.empty() ? 1.0 : 0.5;
+            word.commonness =
+                std::log1p(taggedCount) + glossWeight * std::log1p(static_cast<double>(ranker.GlossUses(headword)));
             writer.AddEntry(headword, word.equivalents, data.synsets, word.commonness);
         }
         const std::vector<ChineseWord> chinese = BuildChineseWords(cedict, ranker, wordCounts, english);

@@ -1,6 +1,7 @@
 #include "builder/ChineseWords.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "index/ChineseText.h"
@@ -16,9 +17,10 @@ struct Equivalent {
     double score;
 };
 
-// The ranked English equivalents of one CC-CEDICT entry.
+// The ranked English equivalents of one CC-CEDICT entry; `weight` gets the summed score of
+// the first three, which orders the readings of a word.
 std::vector<std::string> RankedEquivalents(const CedictData& cedict, size_t e, const EquivalentRanker& ranker,
-                                           const std::map<std::string, EnglishWord>& english)
+                                           const std::map<std::string, EnglishWord>& english, double& weight)
 {
     const CedictEntry& entry = cedict.entries[e];
     std::map<std::string, Equivalent> byNormal;
@@ -62,6 +64,10 @@ std::vector<std::string> RankedEquivalents(const CedictData& cedict, size_t e, c
         }
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+    weight = 0;
+    for (size_t i = 0; i < ranked.size() && i < 3; ++i) {
+        weight += ranked[i].score;
+    }
     std::vector<std::string> shown;
     for (size_t i = 0; i < ranked.size() && i < kEquivalentsPerReading; ++i) {
         shown.push_back(std::move(ranked[i].shown));
@@ -118,25 +124,38 @@ std::vector<ChineseWord> BuildChineseWords(const CedictData& cedict, const Equiv
     };
     std::vector<ChineseWord> words;
     for (auto& [key, entries] : entriesByKey) {
-        std::stable_sort(entries.begin(), entries.end(),
-            [&](size_t a, size_t b) { return ranker.EntryWeight(a) > ranker.EntryWeight(b); });
-        ChineseWord word{key, formOf[key], {}, 0};
+        // Readings in order of their first three equivalents' scores, proper nouns last: 喝 hē
+        // "drink" before hè "shout", 便宜 piányi "cheap" before biànyí "convenient".
+        struct Reading {
+            double weight;
+            std::string line;
+        };
+        std::vector<Reading> readings;
         double count = countOf(formOf[key]);
         for (const size_t e : entries) {
             count = std::max(count, countOf(cedict.entries[e].simplified));
-            const std::vector<std::string> equivalents = RankedEquivalents(cedict, e, ranker, english);
+            double weight = 0;
+            const std::vector<std::string> equivalents = RankedEquivalents(cedict, e, ranker, english, weight);
             if (equivalents.empty()) {
                 continue;
             }
-            word.readings += (word.readings.empty() ? "" : "\n") + PinyinWithToneMarks(cedict.entries[e].pinyin);
+            std::string line = PinyinWithToneMarks(cedict.entries[e].pinyin);
             for (const std::string& equivalent : equivalents) {
-                word.readings += "\t" + equivalent;
+                line += "\t" + equivalent;
             }
+            const bool properNoun = std::isupper(static_cast<unsigned char>(cedict.entries[e].pinyin[0]));
+            readings.push_back({weight * (properNoun ? 0.1 : 1.0), std::move(line)});
         }
-        if (!word.readings.empty()) {
-            word.count = static_cast<uint32_t>(std::min(count, 4.0e9));
-            words.push_back(std::move(word));
+        if (readings.empty()) {
+            continue;
         }
+        std::stable_sort(readings.begin(), readings.end(),
+            [](const Reading& a, const Reading& b) { return a.weight > b.weight; });
+        ChineseWord word{key, formOf[key], {}, static_cast<uint32_t>(std::min(count, 4.0e9))};
+        for (const Reading& reading : readings) {
+            word.readings += (word.readings.empty() ? "" : "\n") + reading.line;
+        }
+        words.push_back(std::move(word));
     }
     return words;
 }

@@ -98,9 +98,9 @@ EquivalentRanker::EquivalentRanker(const CedictData& cedict, const std::unordere
         if (IsProperNoun(entry.pinyin)) {
             weight *= 0.1;
         }
-        // A character that is also a variant spelling of another is rarely the word to learn.
-        const bool variant = std::any_of(entry.senses.begin(), entry.senses.end(),
-            [](const std::string& sense) { return sense.find("variant of") != std::string::npos; });
+        // A character that is first of all a variant spelling of another is rarely the word to learn
+        // (喝 "to drink", also a variant of 嗬, is not such a one).
+        const bool variant = entry.senses.front().find("variant of") != std::string::npos;
         if (variant) {
             weight *= 0.3;
         }

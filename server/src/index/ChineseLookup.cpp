@@ -82,7 +82,8 @@ std::optional<ChineseAnswer> ChineseLookup::Look(std::string_view text) const
         next[i] = i + 1;
         for (size_t end = i + 1; end <= n && end - i <= kMaxWordUnits; ++end) {
             const DictionaryIndex::ChineseProbe probe = dictionary_.ProbeChinese(ChineseKey(Span(units, i, end)));
-            if (probe.found) {
+            const bool blankEdge = units[i].text == " " || units[end - 1].text == " ";  // the key trims them
+            if (probe.found && !blankEdge) {
                 const double score = std::log(probe.count + 1.0) - kLogTotal + best[end];
                 if (score >= best[i]) {
                     best[i] = score;
