@@ -28,6 +28,9 @@ packages=(
   # platform, which the program must not take while an X display is there; xcb for
   # the test's X events
   weston xwayland qt6-wayland libxcb1-dev
+  # the Debian packages: icons rendered from SVG, checks, a throwaway root for the
+  # installation test
+  librsvg2-bin desktop-file-utils appstream lintian mmdebstrap
   # benchmarks
   wrk
   # fuzzing (libFuzzer, sanitizer runtimes for clang)

@@ -26,11 +26,9 @@ for tool in cmake ninja g++; do
 done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXORA_BUILD_TESTS=OFF >/dev/null
-programs=(lexoradict)
-# The updater is its own target; it is installed whenever the source tree has it.
-if cmake --build "$build" --target help | grep -q '^lexoradictupdate:'; then
-  programs+=(lexoradictupdate)
-fi
+# lexoradict carries its updater and writes it out when it runs it; the updater's own
+# file goes beside it too, for starting it by hand.
+programs=(lexoradict lexoradictupdate)
 cmake --build "$build" --target "${programs[@]}" -j"$(nproc)"
 
 mkdir -p "$target"

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/dist}
 build=${LEXORA_PACKAGE_BUILD:-$root/build-release}
 
-for tool in cmake ninja g++ dpkg-shlibdeps lintian; do
+for tool in cmake ninja g++ dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing; run scripts/install-deps.sh as root first" >&2; exit 1; }
 done
 
@@ -34,6 +34,10 @@ for deb in "$build"/lexoradict_*.deb "$build"/lexora-server_*.deb; do
   debs+=("$out/$(basename "$deb")")
 done
 
+# The menu entry and the AppStream metadata as the desktop's tools read them.
+desktop-file-validate "$root/packaging/org.lexora.LexoraDict.desktop"
+appstreamcli validate --no-net --pedantic "$build/packaging/org.lexora.LexoraDict.metainfo.xml" >/dev/null \
+  || appstreamcli validate --no-net --pedantic "$build/packaging/org.lexora.LexoraDict.metainfo.xml"
 # No errors; the warnings kept are listed (and explained) in docs/packages.md.
 lintian --fail-on error --suppress-tags-from-file "$root/packaging/lintian-kept" "${debs[@]}"
 printf '%s\n' "${debs[@]}"

@@ -10,6 +10,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
 
+# The Debian packages of the build just tested, checked with lintian, then installed into a
+# throwaway Debian 12 root and used there (docs/packages.md). LEXORA_CI_PACKAGES=0 skips it.
+if [[ ${LEXORA_CI_PACKAGES:-1} == 1 ]]; then
+  LEXORA_PACKAGE_BUILD=$PWD/$build bash scripts/package.sh "$build/dist"
+  tests/gui/with-desktop.sh bash tests/packaging/install-test.sh "$build/dist"
+fi
+
 # Fuzz smoke: a small clang build of the fuzz targets only; each runs over its kept
 # corpus plus LEXORA_FUZZ_SMOKE_SECONDS of fresh inputs.
 if [[ ${LEXORA_CI_FUZZ:-1} == 1 ]]; then

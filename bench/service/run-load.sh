@@ -53,10 +53,11 @@ for db in single pair; do
 done
 pg_uri() { echo "postgresql://lexora@127.0.0.1:$pg_port/$1"; }
 
-# Every simulated desktop comes from 127.0.0.1: the per-address limit would count them
+# Every simulated desktop comes from 127.0.0.1: the per-address limits would count them
 # as one client, so the limits are lifted here (the report-heavy runs send far more
-# than a machine's dozen an hour).
-limits=(--reports-per-address 100000000 --reports-per-second 1000000 --reports-per-machine 1000000)
+# than a machine's dozen an hour, over 50 connections).
+limits=(--reports-per-address 100000000 --reports-per-second 1000000 --reports-per-machine 1000000
+        --connections-per-address 100000)
 start_server() {  # NAME PORT DATABASE [MORE...]
   local name=$1 port=$2 database=$3
   shift 3

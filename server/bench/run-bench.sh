@@ -31,7 +31,9 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/release" "$work/www" "$work/nginx/logs"
-"$server" --port "$server_port" --release "$work/release" --database "$work/reports.sqlite3" >"$work/server.log" 2>&1 &
+# wrk's 50 connections all come from 127.0.0.1: more than one address may hold by default.
+"$server" --port "$server_port" --release "$work/release" --database "$work/reports.sqlite3" \
+  --connections-per-address 1000 >"$work/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$server_port/" >/dev/null && break; sleep 0.1; done
 

@@ -22,6 +22,9 @@ const char* const kServerUsage =
     "                     or a postgresql://[user@]host[:port]/dbname URI (password from\n"
     "                     the URI, PGPASSWORD or ~/.pgpass)\n"
     "  --threads N        worker threads (default 64)\n"
+    "  --request-time S   seconds a request may take to arrive whole (default 5)\n"
+    "  --connections-per-address N  connections open at once from one address; IPv6: per /64\n"
+    "                     (default 16; a trusted proxy is not limited)\n"
     "  --report-buffer N  reports waiting for the database before new ones are dropped\n"
     "                     (default 100000)\n"
     "  --reports-per-machine N   per machine identity and hour (default 12)\n"
@@ -79,6 +82,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         if (name == "--address") options.address = value;
         else if (name == "--port") { if (!number(value, 0, 65535, options.port)) return std::nullopt; }
         else if (name == "--threads") { if (!number(value, 1, 1024, options.threads)) return std::nullopt; }
+        else if (name == "--request-time") {
+            int seconds = 0;
+            if (!number(value, 1, 3600, seconds)) return std::nullopt;
+            options.connections.requestTime = std::chrono::seconds(seconds);
+        }
+        else if (name == "--connections-per-address") {
+            if (!number(value, 1, 1000000, options.connections.perAddress)) return std::nullopt;
+        }
         else if (name == "--data") options.dataFolder = value;
         else if (name == "--release") options.releaseFolder = value;
         else if (name == "--database") options.database = value;
@@ -99,6 +110,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.trustedProxies.push_back(value);
+            options.connections.unlimitedPeers.push_back(value);
         }
         else if (name == "--secret-key") options.secretKey = value;
         else if (name == "--public-key") options.publicKey = value;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "http/ConnectionLimits.h"
 #include "reports/ReportLimiter.h"
 
 namespace lexora {
@@ -19,6 +20,7 @@ struct ServerOptions {
     std::string releaseFolder;  // holds ver.txt, lexoradict.exe, lexoradict.exe.sig
     std::string database;       // usage reports: a SQLite file, or a postgresql:// URI
     size_t threads = 64;
+    ConnectionLimits connections;           // its unlimited peers are the trusted proxies
     size_t reportBuffer = 100000;           // reports waiting for the database, at most
     ReportLimits reportLimits;
     std::vector<std::string> trustedProxies;  // whose X-Real-IP header names the client

@@ -92,7 +92,7 @@ int Serve(const ServerOptions& options)
     ReportQueue queue(*store, queueSettings, Log);
     ReportIntake reports(queue, options.reportLimits, options.trustedProxies);
     const ReleaseFolder release(options.releaseFolder, VersionText(kMainProgramVersion));
-    LexoraServer server(options.threads);
+    LexoraServer server(options.threads, options.connections);
     ServerOptions bound = options;
     errno = 0;
     bound.port = server.Bind(options.address, options.port);

@@ -10,7 +10,8 @@
 
 namespace lexora {
 
-LexoraServer::LexoraServer(size_t workerThreads) : server_(std::make_unique<TolerantServer>(workerThreads))
+LexoraServer::LexoraServer(size_t workerThreads, ConnectionLimits limits)
+    : server_(std::make_unique<TolerantServer>(workerThreads, std::move(limits)))
 {
     // Debian's cpp-httplib is compiled with its defaults: Nagle's algorithm and
     // delayed ACKs stall every small reply by ~40 ms, and 8 workers starve while
@@ -32,10 +33,16 @@ LexoraServer::~LexoraServer() = default;
 
 int LexoraServer::Bind(const std::string& address, int port)
 {
+    int bound = -1;
     if (port == 0) {
-        return server_->bind_to_any_port(address);
+        bound = server_->bind_to_any_port(address);
+    } else if (server_->bind_to_port(address, port)) {
+        bound = port;
     }
-    return server_->bind_to_port(address, port) ? port : -1;
+    if (bound > 0) {
+        server_->WidenBacklog();
+    }
+    return bound;
 }
 
 bool LexoraServer::Run(const ServiceRouter& router)
@@ -44,8 +51,18 @@ bool LexoraServer::Run(const ServiceRouter& router)
         Reply reply =
             router.Handle(request.target, router.ClientAddress(request.remote_addr, request.get_header_value("X-Real-IP")));
         response.status = reply.status;
-        response.body = std::move(reply.body);
-        response.set_header("Content-Type", reply.contentType);
+        response.set_header("Accept-Ranges", "none");  // see RequestFraming: ranges are not served
+        if (reply.sharedBody && !reply.sharedBody->empty()) {
+            // Sent from the one shared copy: a download costs no memory of its own.
+            const std::shared_ptr<const std::string> content = std::move(reply.sharedBody);
+            response.set_content_provider(content->size(), reply.contentType,
+                                          [content](size_t offset, size_t length, httplib::DataSink& sink) {
+                                              return sink.write(content->data() + offset, length);
+                                          });
+        } else {
+            response.body = std::move(reply.body);
+            response.set_header("Content-Type", reply.contentType);
+        }
     };
     const auto refuse = [](const httplib::Request&, httplib::Response& response) {
         response.status = 405;

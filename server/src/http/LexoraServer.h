@@ -6,17 +6,16 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+#include "http/ConnectionLimits.h"
 
 namespace lexora {
 
 class ServiceRouter;
+class TolerantServer;
 
 class LexoraServer {
 public:
-    explicit LexoraServer(size_t workerThreads);
+    LexoraServer(size_t workerThreads, ConnectionLimits limits);
     ~LexoraServer();
 
     // Binds to `port`, or to a free port when it is 0; returns the port, or -1.
@@ -28,7 +27,7 @@ public:
     bool IsRunning() const;
 
 private:
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<TolerantServer> server_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> runActive_{false};
 };

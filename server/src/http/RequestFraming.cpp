@@ -109,6 +109,11 @@ std::optional<std::string> RequestFraming::Next()
         return EndOfHeaders(std::move(line));
     }
     NoteHeader(line);
+    if (HeaderNamed(line, "range")) {
+        // The parser would answer a range request by copying the body once per range (thousands
+        // fit in a header), and no client of this service asks for a part: every answer is whole.
+        return std::string();
+    }
     return line;
 }
 

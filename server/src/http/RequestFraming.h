@@ -1,8 +1,9 @@
 #pragma once
 // Where each request a client sends ends, decided before cpp-httplib parses it.
-// The bytes pass through unchanged except for two things: every "?" after the
-// first in a request line becomes "%3F" (see TolerantServer.h), and a request
-// whose end the parser could see elsewhere is refused. The parser reads a body
+// The bytes pass through unchanged except for three things: every "?" after the
+// first in a request line becomes "%3F" (see TolerantServer.h), "Range" headers
+// are dropped (every answer is whole), and a request whose end the parser could
+// see elsewhere is refused. The parser reads a body
 // by the first Content-Length and only for POST, PUT, PATCH, PRI and DELETE; a
 // request with Transfer-Encoding, two Content-Length headers, an unreadable
 // length, a body on any other method, or lines the parser might split

@@ -127,7 +127,7 @@ Reply ServiceRouter::Audio(std::string_view word, std::string_view voice) const
     if (!file) {
         return {503, "text/plain", ""};
     }
-    return {200, "audio/wav", *file};
+    return {200, "audio/wav", file};
 }
 
 Reply ServiceRouter::RecordReport(std::string_view event, std::string_view identity, std::string_view version,
@@ -163,11 +163,11 @@ Reply ServiceRouter::VersionText() const
 
 Reply ServiceRouter::ReleaseFile(ReleaseFolder::File file) const
 {
-    std::optional<std::string> content = release_.Read(file);
+    std::shared_ptr<const std::string> content = release_.Content(file);
     if (!content) {
         return Error(404, "尚未发布");
     }
-    return {200, "application/octet-stream", std::move(*content)};
+    return {200, "application/octet-stream", std::move(content)};
 }
 
 Reply ServiceRouter::Error(int status, std::string_view message) const

@@ -2,6 +2,7 @@
 // Every address of the service, from the raw request target to the reply. Kept
 // apart from the HTTP server so that each answer is plain data.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,20 @@
 namespace lexora {
 
 struct Reply {
+    Reply(int status, std::string contentType, std::string body)
+        : status(status), contentType(std::move(contentType)), body(std::move(body))
+    {
+    }
+    // Content held once in memory and shared by every answer that sends it.
+    Reply(int status, std::string contentType, std::shared_ptr<const std::string> shared)
+        : status(status), contentType(std::move(contentType)), sharedBody(std::move(shared))
+    {
+    }
+
     int status = 200;
     std::string contentType;
     std::string body;
+    std::shared_ptr<const std::string> sharedBody;  // instead of `body` when set
 };
 
 class ServiceRouter {

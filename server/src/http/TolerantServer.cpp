@@ -1,6 +1,7 @@
 #include "http/TolerantServer.h"
 
 #include "http/RequestFraming.h"
+#include "reports/ReportLimiter.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -19,17 +21,23 @@ namespace lexora {
 // A socket stream that hands the parser what RequestFraming makes of the input.
 class RequestLineStream : public httplib::Stream {
 public:
-    RequestLineStream(socket_t sock, time_t readTimeoutSec, time_t writeTimeoutSec)
+    RequestLineStream(socket_t sock, time_t readTimeoutSec, time_t writeTimeoutSec,
+                      std::chrono::milliseconds requestTime)
         : sock_(sock), readTimeoutMs_(static_cast<int>(readTimeoutSec * 1000)),
-          writeTimeoutMs_(static_cast<int>(writeTimeoutSec * 1000))
+          writeTimeoutMs_(static_cast<int>(writeTimeoutSec * 1000)), requestTime_(requestTime)
     {
     }
+
+    // The next request has begun to arrive: it must be read whole within the request time.
+    // (Each byte restarts only the read time-out, so without this a client sending a byte now
+    // and then would hold the worker for as long as it likes.)
+    void BeginRequest() { deadline_ = Clock::now() + requestTime_; }
 
     bool HasBuffered() const { return pending_ < output_.size() || framing_.HasInput(); }
     // The parser stopped inside a request (a body it did not read), or the framing refused one.
     bool MustClose() const { return pending_ < output_.size() || !framing_.AtRequestStart() || framing_.Refused(); }
 
-    bool is_readable() const override { return HasBuffered() || Poll(POLLIN, readTimeoutMs_); }
+    bool is_readable() const override { return HasBuffered() || Poll(POLLIN, ReadWaitMs()); }
     bool is_writable() const override { return Poll(POLLOUT, writeTimeoutMs_); }
 
     ssize_t read(char* ptr, size_t size) override
@@ -60,6 +68,15 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // How long a read may wait: the read time-out, cut short by the request's deadline.
+    int ReadWaitMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, readTimeoutMs_));
+    }
+
     bool Poll(short events, int timeoutMs) const
     {
         pollfd fd{sock_, events, 0};
@@ -68,7 +85,8 @@ private:
 
     bool Receive()
     {
-        if (!Poll(POLLIN, readTimeoutMs_)) {
+        const int wait = ReadWaitMs();
+        if (wait == 0 || !Poll(POLLIN, wait)) {
             return false;
         }
         char buffer[4096];
@@ -118,6 +136,8 @@ private:
     socket_t sock_;
     int readTimeoutMs_;
     int writeTimeoutMs_;
+    std::chrono::milliseconds requestTime_;
+    Clock::time_point deadline_ = Clock::now();  // of the request being read
     RequestFraming framing_;
     std::string output_;  // handed on piece by piece
     size_t pending_ = 0;
@@ -148,10 +168,15 @@ thread_local int lastStatus = 0;
 
 }  // namespace
 
-TolerantServer::TolerantServer(size_t workerThreads)
+TolerantServer::TolerantServer(size_t workerThreads, ConnectionLimits limits) : limits_(std::move(limits))
 {
     new_task_queue = [this, workerThreads] { return new CountingThreadPool(workerThreads, waitingConnections_); };
     set_logger([](const httplib::Request&, const httplib::Response& response) { lastStatus = response.status; });
+}
+
+void TolerantServer::WidenBacklog()
+{
+    ::listen(svr_sock_, SOMAXCONN);  // on a listening socket, sets its backlog anew
 }
 
 bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream) const
@@ -177,15 +202,51 @@ bool TolerantServer::AwaitRequest(socket_t sock, const RequestLineStream& stream
     return false;
 }
 
+bool TolerantServer::Admit(const std::string& address)
+{
+    const std::lock_guard lock(connectionsMutex_);
+    size_t& open = connections_[address];
+    if (open >= limits_.perAddress) {
+        if (open == 0) {
+            connections_.erase(address);
+        }
+        return false;
+    }
+    ++open;
+    return true;
+}
+
+void TolerantServer::Release(const std::string& address)
+{
+    const std::lock_guard lock(connectionsMutex_);
+    const auto counted = connections_.find(address);
+    if (counted != connections_.end() && --counted->second == 0) {
+        connections_.erase(counted);
+    }
+}
+
 bool TolerantServer::process_and_close_socket(socket_t sock)
 {
+    RequestLineStream stream(sock, read_timeout_sec_, write_timeout_sec_, limits_.requestTime);
+    // Counted by the socket's peer, never by a header the client could choose. A connection over
+    // the limit is closed before anything is read, so that it costs its worker a moment only.
+    std::string peer;
+    int peerPort = 0;
+    stream.get_remote_ip_and_port(peer, peerPort);
+    const bool counted =
+        std::find(limits_.unlimitedPeers.begin(), limits_.unlimitedPeers.end(), peer) == limits_.unlimitedPeers.end();
+    const std::string address = counted ? ReportLimiter::AddressKey(peer) : std::string();
+    if (counted && !Admit(address)) {
+        ::close(sock);
+        return false;
+    }
     const int on = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    RequestLineStream stream(sock, read_timeout_sec_, write_timeout_sec_);
     bool ok = true;
     for (size_t left = keep_alive_max_count_; left > 0 && AwaitRequest(sock, stream); --left) {
         bool connectionClosed = false;
         lastStatus = 0;
+        stream.BeginRequest();
         ok = process_request(stream, left == 1, connectionClosed, nullptr);
         // A request the parser refused (400, 414) or did not read whole: the rest of the
         // input is not taken for further requests, each answered 400 in turn.
@@ -195,6 +256,9 @@ bool TolerantServer::process_and_close_socket(socket_t sock)
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
+    if (counted) {
+        Release(address);
+    }
     return ok;
 }
 

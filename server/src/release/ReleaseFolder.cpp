@@ -2,6 +2,9 @@
 
 #include "linux/PosixFileSystem.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 
 namespace lexora {
@@ -53,10 +56,38 @@ std::optional<std::string> ReleaseFolder::VersionText() const
     return text;
 }
 
-std::optional<std::string> ReleaseFolder::Read(File file) const
+std::shared_ptr<const std::string> ReleaseFolder::Content(File file) const
 {
-    const char* name = file == File::Program ? kProgramFileName : kSignatureFileName;
-    return PosixFileSystem().ReadFile(folder_ + "/" + name);
+    const bool program = file == File::Program;
+    const std::string path = folder_ + "/" + (program ? kProgramFileName : kSignatureFileName);
+    Loaded& loaded = loaded_[program ? 0 : 1];
+    const std::lock_guard lock(mutex_);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        loaded = {};
+        return nullptr;
+    }
+    // Taken before reading: a file changed while it is read differs from it at the next request.
+    std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+                           std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+                           std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "." +
+                           std::to_string(info.st_ctim.tv_nsec);
+    if (loaded.content && loaded.identity == identity) {
+        return loaded.content;
+    }
+    // Answers still sending the previous content keep it until they end.
+    loaded = {};
+    std::optional<std::string> content = PosixFileSystem().ReadFile(path);
+    if (!content) {
+        return nullptr;
+    }
+    auto shared = std::make_shared<const std::string>(std::move(*content));
+    // File times move in ticks of a few milliseconds: a file written in the last second could be
+    // written again without its identity changing, so it is read again until it has settled.
+    if (info.st_mtim.tv_sec + 1 < std::time(nullptr)) {
+        loaded = {std::move(identity), shared};
+    }
+    return shared;
 }
 
 }  // namespace lexora

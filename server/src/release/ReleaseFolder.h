@@ -3,6 +3,8 @@
 // "lexoradict.exe" (the program file) and "lexoradict.exe.sig" (its signature).
 // Only these fixed names are ever opened; nothing from a request reaches a path.
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,13 +28,23 @@ public:
     std::optional<std::string> VersionText() const;
 
     enum class File { Program, Signature };
-    std::optional<std::string> Read(File file) const;
+    // The file's content, read once and shared by every answer while the file stays the
+    // same (same inode, size and times): any number of downloads hold one copy. nullptr
+    // when the file is missing, no regular file or cannot be read.
+    std::shared_ptr<const std::string> Content(File file) const;
 
     const std::string& Folder() const { return folder_; }
 
 private:
+    struct Loaded {
+        std::string identity;  // device, inode, size and times when it was read
+        std::shared_ptr<const std::string> content;
+    };
+
     std::string folder_;
     std::string defaultVersion_;
+    mutable std::mutex mutex_;  // held while a file is read, so that it is read once
+    mutable Loaded loaded_[2];  // by File
 };
 
 }  // namespace lexora

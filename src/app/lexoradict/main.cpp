@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,15 @@ int main(int argc, char** argv)
 
     lexora::PrepareBrowserEngine();
     // In a Wayland session X11 through XWayland, where the window can be placed and kept on top.
-    if (const auto platform = lexora::PreferredDisplayPlatform(lexora::ProcessEnvironment())) {
+    const std::optional<std::string> platform = lexora::PreferredDisplayPlatform(lexora::ProcessEnvironment());
+    if (platform) {
         setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     }
     QApplication app(argc, argv);
+    if (platform) {
+        // The choice is this program's own: what it starts (the browser a link opens) makes its own.
+        qunsetenv("QT_QPA_PLATFORM");
+    }
     QApplication::setApplicationName(QStringLiteral("lexoradict"));
     QApplication::setQuitOnLastWindowClosed(false);
 

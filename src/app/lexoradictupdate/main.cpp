@@ -25,6 +25,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #ifndef LEXORA_UPDATE_PUBLIC_KEY
 #error "LEXORA_UPDATE_PUBLIC_KEY (64 hex digits) must be defined by the build"
@@ -35,10 +37,14 @@ using namespace lexora;
 int main(int argc, char** argv)
 {
     // As the main program: X11 through XWayland in a Wayland session, where a window may centre itself.
-    if (const auto platform = PreferredDisplayPlatform(ProcessEnvironment())) {
-        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    const std::optional<std::string> displayPlatform = PreferredDisplayPlatform(ProcessEnvironment());
+    if (displayPlatform) {
+        setenv("QT_QPA_PLATFORM", displayPlatform->c_str(), 1);
     }
     QApplication application(argc, argv);
+    if (displayPlatform) {
+        qunsetenv("QT_QPA_PLATFORM");  // the new main program it starts makes its own choice
+    }
     QApplication::setApplicationName(QStringLiteral("LexoraUpdate"));
     // While this runs, the main program does not replace this file (ExtractUpdater
     // reports it in use).

@@ -135,13 +135,15 @@ protected:
         return *settings_;
     }
 
-    // As a user's Wayland session starts it: no QT_QPA_PLATFORM.
+    // As a user's Wayland session starts it: no QT_QPA_PLATFORM. Programs in the
+    // test's own bin folder come first on its PATH.
     Child& Start()
     {
         programs_.push_back(testing::StartChild(
             {(folder_ / "lexoradict").string()},
             {"DISPLAY=" + session_->Display(), "WAYLAND_DISPLAY=" + session_->Socket(), "XDG_SESSION_TYPE=wayland",
-             "XDG_RUNTIME_DIR=" + session_->Runtime().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+             "XDG_RUNTIME_DIR=" + session_->Runtime().string(), "PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin",
+             "LANG=C.UTF-8",
              "HOME=" + home_.string(), "LEXORA_SERVICE_URL=" + serviceUrl_, "QTWEBENGINE_DISABLE_SANDBOX=1"}));
         return programs_.back();
     }
@@ -283,6 +285,32 @@ TEST_F(WaylandSessionTest, RunsOnXWaylandPlacedLooksUpStaysOnTopAndComesBackWher
     EXPECT_TRUE(SendUntil([&] { Click(*window, 429, 9); }, [&] { return Settings().ReadInteger(Setting::OnTop) == 0; }));
     ::kill(again.pid, SIGTERM);
     EXPECT_EQ(testing::WaitForExitPolling(again, 6000), 0);
+}
+
+// The program takes X11 for itself; a link it opens reaches the desktop's URL handler
+// (here a stand-in xdg-open that writes down its environment's platform) with the
+// session as it was, so the user's browser makes its own choice.
+TEST_F(WaylandSessionTest, ProgramsItStartsMakeTheirOwnPlatformChoice)
+{
+    Settings().Write(Setting::AppPath, folder_.string());
+    const fs::path opened = root_ / "opened.txt";
+    fs::create_directories(root_ / "bin");
+    {
+        std::ofstream script(root_ / "bin" / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s %s\\n' \"${QT_QPA_PLATFORM-unset}\" \"$1\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(root_ / "bin" / "xdg-open", fs::perms::owner_all);
+
+    Child& program = Start();
+    std::optional<XWindow> window;
+    ASSERT_TRUE(WaitFor([&] { return (window = MainWindow(program.pid)).has_value(); }));
+    // Button 5 (the service's home page), right of the search box.
+    EXPECT_TRUE(SendUntil([&] { Click(*window, 484, 52); }, [&] { return fs::exists(opened); }))
+        << "the home page button opened nothing";
+    const std::string first = ReadFile(opened).substr(0, ReadFile(opened).find('\n'));
+    EXPECT_EQ(first, "unset " + serviceUrl_);
+    ::kill(program.pid, SIGTERM);
+    EXPECT_EQ(testing::WaitForExitPolling(program, 6000), 0);
 }
 
 }  // namespace

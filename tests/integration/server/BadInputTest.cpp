@@ -136,24 +136,6 @@ TEST(BadInputTest, OddSearchQueriesGetA4xxOrTheNotFoundPage)
 
 // Sends `head`, `fillerBytes` bytes of `filler` repeated, then `tail` on one connection; returns the
 // status line of the answer, or empty text.
-// A loopback connection whose reads and writes give up after 30 s; -1 on failure.
-int ConnectLoopback(int port)
-{
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    const timeval timeout{30, 0};
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(sock);
-        return -1;
-    }
-    return sock;
-}
-
 std::string RawExchange(int port, const std::string& head, const std::string& filler, size_t fillerBytes,
                         const std::string& tail)
 {
@@ -223,16 +205,7 @@ TEST(BadInputTest, HugeRequestLinesAndHeadersAreRefusedWithoutBeingKeptInMemory)
 // Everything the server sends for `request` until it closes the connection.
 std::string AnswerUntilClosed(int port, const std::string& request)
 {
-    const int sock = ConnectLoopback(port);
-    std::string answer;
-    if (sock >= 0 && send(sock, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
-            answer.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    if (sock >= 0) close(sock);
-    return answer;
+    return ExchangeUntilClosed(ConnectLoopback(port), request);
 }
 
 TEST(BadInputTest, RequestTheParserRefusesGetsOneAnswerAndTheConnectionCloses)

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +46,8 @@ std::string ReadFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-LiveServer::LiveServer(LiveServerSettings settings) : releaseFolder_(folder_.Path() / "release")
+LiveServer::LiveServer(LiveServerSettings settings)
+    : releaseFolder_(folder_.Path() / "release"), server_(settings.workers, settings.connections)
 {
     std::filesystem::create_directory(releaseFolder_);
     std::string error;
@@ -84,6 +88,40 @@ std::unique_ptr<httplib::Client> LoopbackClient(int port)
     client->set_connection_timeout(5);
     client->set_read_timeout(10);
     return client;
+}
+
+int ConnectLoopback(int port, const char* from)
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    const timeval timeout{30, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(sock, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+std::string ExchangeUntilClosed(int sock, const std::string& request)
+{
+    std::string answer;
+    if (sock >= 0 && send(sock, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    if (sock >= 0) close(sock);
+    return answer;
 }
 
 std::unique_ptr<httplib::Client> LiveServer::Client() const { return LoopbackClient(port_); }

@@ -34,15 +34,27 @@ std::string ReadFile(const std::filesystem::path& path);
 // Limits no test reaches unless it means to.
 inline constexpr ReportLimits kNoReportLimits{1000000, 100000000, 1000000, 200000};
 
+// Every client of a test comes from 127.0.0.1, and a loaded machine may be slow to send.
+inline const ConnectionLimits kNoConnectionLimits{std::chrono::seconds(60), 100000, {}};
+
 struct LiveServerSettings {
     std::string database;  // empty: a SQLite file in the server's temporary folder
     ReportLimits limits = kNoReportLimits;
     size_t reportBuffer = 100000;
     std::vector<std::string> trustedProxies;
+    size_t workers = 16;
+    ConnectionLimits connections = kNoConnectionLimits;
 };
 
 // A client of 127.0.0.1:`port` that sends targets exactly as given (no escaping of its own).
 std::unique_ptr<httplib::Client> LoopbackClient(int port);
+// A raw connection to 127.0.0.1:`port` from the loopback address `from` (any of 127.0.0.0/8,
+// so that a test has clients of several addresses), whose reads and writes give up after
+// 30 s; -1 on failure.
+int ConnectLoopback(int port, const char* from = "127.0.0.1");
+// Sends `request` on `sock` and returns everything the server sends until it closes the
+// connection (empty when the request could not be sent); closes `sock`.
+std::string ExchangeUntilClosed(int sock, const std::string& request);
 
 inline LiveServerSettings OnStore(std::string database)
 {
@@ -77,7 +89,7 @@ private:
     std::unique_ptr<ReleaseFolder> release_;
     Pronouncer pronouncer_{SpeechEngine::Shared()};
     std::unique_ptr<ServiceRouter> router_;
-    LexoraServer server_{16};
+    LexoraServer server_;
     int port_ = -1;
     std::thread thread_;
 };
@@ -92,6 +104,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     std::unique_ptr<httplib::Client> Client() const;
     // SIGTERM, then waits for the exit; its exit code (128 + signal if it was killed).
     int Terminate();

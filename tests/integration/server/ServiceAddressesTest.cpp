@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -161,6 +162,39 @@ TEST_F(ServiceAddressesTest, ReleaseFilesAreServedByteForByteOncePublishedAnd404
     EXPECT_EQ(file->body, program);
     EXPECT_EQ(file->get_header_value("Content-Type"), "application/octet-stream");
     EXPECT_EQ(server.Get("/down/lexoradict.exe.sig")->body, std::string(64, '\x01'));
+}
+
+TEST_F(ServiceAddressesTest, AReplacedOrRemovedReleaseFileIsNoLongerServed)
+{
+    // The file is read once and kept while it stays the same; a release published over it
+    // must be served from the next request on.
+    const std::filesystem::path program = server.ReleaseFolderPath() / "lexoradict.exe";
+    const std::filesystem::path fresh = server.ReleaseFolderPath() / "new.exe";
+    const std::string before(100000, 'a'), after(100000, 'b');
+    struct Case {
+        std::string name;
+        std::function<void()> publish;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [&] { WriteFile(program, after); }, 200, after},
+        {"another file renamed over it", [&] { WriteFile(fresh, after), std::filesystem::rename(fresh, program); },
+         200, after},
+        {"removed", [&] { std::filesystem::remove(program); }, 404, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(program, before);
+        std::filesystem::last_write_time(program, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        ASSERT_EQ(server.Get("/down/lexoradict.exe")->body, before);
+        c.publish();
+        const auto result = server.Get("/down/lexoradict.exe");
+        EXPECT_EQ(result->status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(result->body, c.body);
+        }
+    }
 }
 
 TEST_F(ServiceAddressesTest, OneKeepAliveConnectionServesManyRequests)
