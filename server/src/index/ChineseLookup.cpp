@@ -48,21 +48,7 @@ std::string_view Span(const std::vector<Unit>& units, size_t first, size_t end)
 std::optional<ChineseAnswer> ChineseLookup::Look(std::string_view text) const
 {
     ChineseAnswer answer;
-    std::string typed;  // blanks trimmed and single; the characters as typed
-    {
-        bool pendingBlank = false;
-        for (const char c : text) {
-            if (c == ' ' || c == '\t') {
-                pendingBlank = !typed.empty();
-                continue;
-            }
-            if (pendingBlank) {
-                typed += ' ';
-                pendingBlank = false;
-            }
-            typed += c;
-        }
-    }
+    const std::string typed = SingleBlanks(text);
     answer.query = typed;
     if (typed.empty()) {
         return std::nullopt;

@@ -114,20 +114,29 @@ std::string PinyinWithToneMarks(std::string_view numbered)
     return printed;
 }
 
-std::string ChineseKey(std::string_view text)
+std::string SingleBlanks(std::string_view text)
 {
-    std::string key;
+    std::string single;
     bool pendingBlank = false;
     for (const char c : text) {
         if (c == ' ' || c == '\t') {
-            pendingBlank = !key.empty();
+            pendingBlank = !single.empty();
             continue;
         }
         if (pendingBlank) {
-            key += ' ';
+            single += ' ';
             pendingBlank = false;
         }
-        key += Lower(c);
+        single += c;
+    }
+    return single;
+}
+
+std::string ChineseKey(std::string_view text)
+{
+    std::string key = SingleBlanks(text);
+    for (char& c : key) {
+        c = Lower(c);
     }
     return key;
 }

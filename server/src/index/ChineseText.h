@@ -13,7 +13,10 @@ namespace lexora {
 // signs without a tone kept as written ("kǎlā OK").
 std::string PinyinWithToneMarks(std::string_view numbered);
 
-// Blanks trimmed and single, ASCII letters in lower case: "卡拉OK" → "卡拉ok".
+// Blanks (and tabs) trimmed and single, the rest as it is.
+std::string SingleBlanks(std::string_view text);
+
+// SingleBlanks with ASCII letters in lower case: "卡拉OK" → "卡拉ok".
 std::string ChineseKey(std::string_view text);
 
 // CJK ideographs (unified, extensions, compatibility) and 〇.
