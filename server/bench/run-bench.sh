@@ -6,14 +6,15 @@
 # misspelling on every request). Ends with the server's resident memory. A measurement, not a test: it prints figures and fails only if
 # something cannot run. Installs nginx when it is missing (root, Debian).
 #
-#   bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
+#   [LEXORA_BENCH_PORT=N] bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-${LEXORA_BUILD_DIR:-build}}
 seconds=${2:-10}
-server_port=18390
-nginx_port=18391
+# Other ports when these are taken: LEXORA_BENCH_PORT=N uses N and N + 1.
+server_port=${LEXORA_BENCH_PORT:-18390}
+nginx_port=$((server_port + 1))
 server="$build/server/lexora-server"
 [[ -x $server ]] || { echo "build lexora-server first: cmake --build $build --target lexora-server" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
