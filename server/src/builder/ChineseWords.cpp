@@ -79,23 +79,7 @@ std::vector<std::string> RankedEquivalents(const CedictData& cedict, size_t e, c
 
 std::string ShownGloss(std::string_view part)
 {
-    std::string text;
-    int depth = 0;
-    for (const char c : part) {
-        depth += c == '(';
-        if (depth == 0) {
-            text += c;
-        }
-        depth -= c == ')' && depth > 0;
-    }
-    std::string shown;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
-        shown += (shown.empty() ? "" : " ") + word;
-    }
-    while (!shown.empty() && std::string_view(".,;:").find(shown.back()) != std::string_view::npos) {
-        shown.pop_back();
-    }
+    std::string shown = EquivalentRanker::WithoutNotes(part);
     if (shown.starts_with("to ")) {
         shown.erase(0, 3);
     }

@@ -58,24 +58,33 @@ size_t CountWords(std::string_view text)
 
 }  // namespace
 
-std::string EquivalentRanker::NormaliseGloss(std::string_view part, bool& verbForm)
+std::string EquivalentRanker::WithoutNotes(std::string_view part)
 {
     std::string text;
     int depth = 0;
     for (char c : part) {
         depth += c == '(';
         if (depth == 0) {
-            text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            text += c;
         }
         depth -= c == ')' && depth > 0;
     }
-    std::string normal;
+    std::string single;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-        normal += (normal.empty() ? "" : " ") + word;
+        single += (single.empty() ? "" : " ") + word;
     }
-    while (!normal.empty() && std::string_view(".,!?:").find(normal.back()) != std::string_view::npos) {
-        normal.pop_back();
+    while (!single.empty() && std::string_view(".,;:!?").find(single.back()) != std::string_view::npos) {
+        single.pop_back();
+    }
+    return single;
+}
+
+std::string EquivalentRanker::NormaliseGloss(std::string_view part, bool& verbForm)
+{
+    std::string normal = WithoutNotes(part);
+    for (char& c : normal) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     verbForm = normal.starts_with("to ");
     for (std::string_view lead : {"to ", "a ", "an ", "the "}) {

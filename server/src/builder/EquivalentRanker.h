@@ -37,6 +37,9 @@ public:
         return uses == exact_.end() ? 0 : uses->second.size();
     }
 
+    // A gloss part without bracketed notes, with single blanks and no final punctuation; case kept.
+    static std::string WithoutNotes(std::string_view part);
+
     // The normal form a gloss part is matched in: lower-case, without bracketed
     // notes, a leading "to " or article, and surplus blanks.
     static std::string NormaliseGloss(std::string_view part, bool& verbForm);

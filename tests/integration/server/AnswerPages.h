@@ -9,6 +9,9 @@
 
 namespace lexora::test {
 
+inline constexpr std::string_view kContent = "<div class=content>";  // the program's mark of an entry
+inline constexpr std::string_view kNotFound = "没有找到相关";           // and of a failed look-up
+
 struct PageLink {
     std::string target;  // "search.asp?w=…" as written in the page
     std::string text;

@@ -12,9 +12,6 @@
 namespace lexora::test {
 namespace {
 
-constexpr std::string_view kContent = "<div class=content>";
-constexpr std::string_view kNotFound = "没有找到相关";
-
 struct ChineseWordCase {
     std::string chinese;
     std::vector<std::string> expected;  // any of these among the first three English equivalents

@@ -12,9 +12,6 @@
 namespace lexora::test {
 namespace {
 
-constexpr std::string_view kContent = "<div class=content>";
-constexpr std::string_view kNotFound = "没有找到相关";
-
 struct Misspelling {
     std::string typed;
     std::vector<std::string> intended;  // any of these first
