@@ -17,6 +17,18 @@ struct Equivalent {
     double score;
 };
 
+// "(completed action marker)" → "completed action marker".
+std::string Unbracketed(std::string_view part)
+{
+    std::string text;
+    for (const char c : part) {
+        if (c != '(' && c != ')') {
+            text += c;
+        }
+    }
+    return EquivalentRanker::WithoutNotes(text);
+}
+
 // The ranked English equivalents of one CC-CEDICT entry; `weight` gets the summed score of
 // the first three, which orders the readings of a word.
 std::vector<std::string> RankedEquivalents(const CedictData& cedict, size_t e, const EquivalentRanker& ranker,
@@ -33,8 +45,14 @@ std::vector<std::string> RankedEquivalents(const CedictData& cedict, size_t e, c
         size_t p = 0;
         for (std::string part; std::getline(parts, part, ';'); ++p) {
             bool verbForm = false;
-            const std::string normal = EquivalentRanker::NormaliseGloss(part, verbForm);
-            if (normal.empty() || normal.find_first_of("|[") != std::string::npos || normal.starts_with("cl:")) {
+            std::string normal = EquivalentRanker::NormaliseGloss(part, verbForm);
+            std::string shown = ShownGloss(part);
+            if (normal.empty()) {
+                // A part that is all note says what a particle does: 了 le "(completed action marker)".
+                shown = Unbracketed(part);
+                normal = "(" + shown + ")";
+            }
+            if (shown.empty() || normal.find_first_of("|[") != std::string::npos || normal.starts_with("cl:")) {
                 continue;
             }
             double score = senseWeight / (1.0 + 0.6 * static_cast<double>(s)) / (1.0 + 0.4 * static_cast<double>(p));
@@ -50,7 +68,6 @@ std::vector<std::string> RankedEquivalents(const CedictData& cedict, size_t e, c
             if (std::count(normal.begin(), normal.end(), ' ') >= 3) {
                 score *= 0.5;  // a description rather than a word
             }
-            const std::string shown = ShownGloss(part);
             auto [slot, added] = byNormal.try_emplace(normal, Equivalent{shown, score});
             if (!added && score > slot->second.score) {
                 slot->second.score = score;

@@ -91,6 +91,7 @@ TEST(ChineseAnswersTest, PinyinCarriesToneMarksAndEveryReadingIsShown)
         {"学习", {"xuéxí"}},
         {"女儿", {"nǚ&#39;ér"}},  // the apostrophe, escaped
         {"行", {"háng", "xíng"}},  // one character, two readings
+        {"了", {"le", "liǎo"}},    // a particle, whose senses are all notes, keeps its reading
         {"卡拉OK", {"kǎlā OK"}},
     };
     for (const auto& [chinese, pinyin] : cases) {
