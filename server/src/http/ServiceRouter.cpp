@@ -87,6 +87,12 @@ Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddr
     if (path == "/down/lexoradict.exe.sig") {
         return ReleaseFile(ReleaseFolder::File::Signature);
     }
+    if (path == "/down/lexoradict.manifest") {
+        return ReleaseFile(ReleaseFolder::File::Manifest);
+    }
+    if (path == "/down/lexoradict.manifest.sig") {
+        return ReleaseFile(ReleaseFolder::File::ManifestSignature);
+    }
     return Error(404, "没有这个页面");
 }
 
