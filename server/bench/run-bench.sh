@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Throughput of lexora-server's result pages with wrk (2 threads, 50 connections,
 # keep-alive, 127.0.0.1), beside nginx serving the same page as a static file on
-# the same machine. Requests offer the compression a browser offers
-# ("gzip, deflate, br"), and nginx sends the page compressed as the service does. A measurement, not a test: it prints figures and fails only if
+# the same machine: an English result page, a Chinese one, and a not-found page with
+# spelling suggestions (warm: one misspelling, answered from the cache; cold: a new
+# misspelling on every request). Requests offer the compression a browser offers
+# ("gzip, deflate, br"), and nginx sends each page compressed as the service does
+# (the online probe, like the program, asks for none). Ends with the server's
+# resident memory. A measurement, not a test: it prints figures and fails only if
 # something cannot run. Installs nginx when it is missing (root, Debian).
 #
-#   bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
+#   [LEXORA_BENCH_PORT=N] bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-${LEXORA_BUILD_DIR:-build}}
 seconds=${2:-10}
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-server_port=$(free_port)
-nginx_port=$(free_port)
+# Other ports when these are taken: LEXORA_BENCH_PORT=N uses N and N + 1.
+server_port=${LEXORA_BENCH_PORT:-18390}
+nginx_port=$((server_port + 1))
 browser_encodings='Accept-Encoding: gzip, deflate, br'
 server="$build/server/lexora-server"
 [[ -x $server ]] || { echo "build lexora-server first: cmake --build $build --target lexora-server" >&2; exit 1; }
@@ -38,13 +42,21 @@ mkdir -p "$work/release" "$work/www" "$work/nginx/logs"
 pids+=($!)
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$server_port/" >/dev/null && break; sleep 0.1; done
 
-# The same result page as a static file for nginx, beside its compressed form as the
+# The same pages as static files for nginx, beside their compressed form as the
 # service sends it, which nginx serves to clients that take it (gzip_static).
-page="http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
-curl -fs "$page" >"$work/www/apple.html"
-curl -fs -H "$browser_encodings" -D "$work/headers" "$page" >"$work/compressed"
-encoding=$(tr -d '\r' <"$work/headers" | awk -F': ' 'tolower($1) == "content-encoding" {print $2}')
-[[ $encoding == gzip ]] && mv "$work/compressed" "$work/www/apple.html.gz"
+static_page() {
+  local url="http://127.0.0.1:$server_port/cs/search.asp?w=$2&hs=BENCH&v=0.9.916" encoding
+  curl -fs "$url" >"$work/www/$1.html"
+  curl -fs -H "$browser_encodings" -D "$work/headers" "$url" >"$work/compressed"
+  encoding=$(tr -d '\r' <"$work/headers" | awk -F': ' 'tolower($1) == "content-encoding" {print $2}')
+  echo "the service sends $1.html as ${encoding:-it is}"
+  [[ $encoding == gzip ]] && mv "$work/compressed" "$work/www/$1.html.gz"
+  return 0
+}
+zh='%E8%8B%B9%E6%9E%9C'  # 苹果
+static_page apple apple
+static_page zh "$zh"
+static_page recieve recieve
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes auto;
 daemon off;
@@ -76,18 +88,39 @@ request = function()
 end
 LUA
 
+# A misspelling never asked before on every request: each one reaches Hunspell.
+cat >"$work/cold.lua" <<'LUA'
+local i = 0
+request = function()
+  i = i + 1
+  local n, tail = i, ""
+  while n > 0 do tail = tail .. string.char(97 + n % 26); n = math.floor(n / 26) end
+  return wrk.format("GET", "/cs/search.asp?w=recieve" .. tail .. "&hs=BENCH&v=0.9.916")
+end
+LUA
+
 run() {
   local label=$1; shift
   local rate
   rate=$(wrk -t2 -c50 -d"${seconds}s" "$@" | awk '/Requests\/sec/ {print $2}')
-  printf '%-60s %10s req/s\n' "$label" "$rate"
+  printf '%-64s %10s req/s\n' "$label" "$rate"
 }
 
 echo "$(nproc) cores, $(uname -r), wrk -t2 -c50 -d${seconds}s, keep-alive, 127.0.0.1, '$browser_encodings'"
-echo "the service sends the result page as ${encoding:-it is}; nginx sends $([[ -e $work/www/apple.html.gz ]] && echo gzip || echo "it as it is")"
-run "lexora-server result page (apple)" -H "$browser_encodings" "$page"
+run "lexora-server result page (apple)" -H "$browser_encodings" \
+  "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
 run "lexora-server result pages (10 words, mixed)" -H "$browser_encodings" -s "$work/words.lua" \
   "http://127.0.0.1:$server_port"
 run "lexora-server home page (the online probe, which asks for none)" "http://127.0.0.1:$server_port/?&4711"
 run "nginx, the apple result page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/apple.html"
-run "lexora-server result page (apple), no compression asked" "$page"
+run "lexora-server Chinese result page (苹果)" -H "$browser_encodings" \
+  "http://127.0.0.1:$server_port/cs/search.asp?w=$zh&hs=BENCH&v=0.9.916"
+run "nginx, the 苹果 result page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/zh.html"
+run "lexora-server not found, suggestions (recieve, warm)" -H "$browser_encodings" \
+  "http://127.0.0.1:$server_port/cs/search.asp?w=recieve&hs=BENCH&v=0.9.916"
+run "nginx, the recieve page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/recieve.html"
+run "lexora-server not found, suggestions (cold)" -H "$browser_encodings" -s "$work/cold.lua" \
+  "http://127.0.0.1:$server_port"
+run "lexora-server result page (apple), no compression asked" \
+  "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
+echo "lexora-server resident memory after the runs: $(awk '/VmRSS/ {print $2, $3}' "/proc/${pids[0]}/status")"

@@ -10,7 +10,7 @@ namespace {
 
 class NoNetwork final : public lexora::HttpTransport {
 public:
-    std::optional<std::string> Get(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> Get(const std::string&, std::size_t) override { return std::nullopt; }
 };
 
 class NoMessages final : public lexora::MessageBoxPort {

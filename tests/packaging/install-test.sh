@@ -34,7 +34,13 @@ program_pid=
 started=$(date +%s)
 
 say() { printf '[install-test %4ss] %s\n' "$(( $(date +%s) - started ))" "$*"; }
-fail() { printf '[install-test] FAIL: %s\n' "$*" >&2; exit 1; }
+fail() {
+  printf '[install-test] FAIL: %s\n' "$*" >&2
+  for file in "$work/program.log" "$root/home/learner/.local/state/lexoradict/lexoradict.log" "$work/service.log"; do
+    [[ -s $file ]] && { echo "--- $file"; tail -n 40 "$file"; } >&2
+  done
+  exit 1
+}
 cleanup() {
   [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
   [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null
@@ -50,9 +56,11 @@ trap cleanup EXIT
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 apt_in_root() { in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o Dpkg::Use-Pty=0 "$@"; }
 # As an unprivileged user of the root (the service's dynamic user, or the learner).
+# Runs COMMAND as the user; its process id is the command's own (chroot and env exec it),
+# so that a command started with & can be signalled through $!.
 as_user() {  # as_user UID COMMAND...
   local uid=$1; shift
-  chroot --userspec="$uid:$uid" --groups="$uid" "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
+  exec chroot --userspec="$uid:$uid" --groups="$uid" "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
 }
 
 say "base root"
@@ -155,14 +163,14 @@ exec_start=$(sed -n 's/^ExecStart=//p' "$root/lib/systemd/system/lexora-server.s
 service_command=$(set -a; . "$root/etc/default/lexora-server"; eval "printf '%s ' $exec_start")
 say "ExecStart: $service_command"
 # shellcheck disable=SC2086
-as_user "$uid" $service_command >"$work/service.log" 2>&1 &
+(as_user "$uid" HOME=/ $service_command) >"$work/service.log" 2>&1 &
 service_pid=$!
 base_url=http://127.0.0.1:$port/
 for _ in $(seq 200); do curl -fs -o /dev/null "$base_url" && break; sleep 0.1; done
 curl -fs "${base_url}cs/search.asp?w=water" | grep -q '<div class=content>' \
   || { cat "$work/service.log"; fail "the service gives no result page"; }
 # shellcheck disable=SC2086
-if as_user "$uid" $service_command >"$work/second.log" 2>&1; then
+if (as_user "$uid" HOME=/ $service_command) >"$work/second.log" 2>&1; then
   fail "a second service started on the taken port"
 fi
 grep -q "cannot listen on 127.0.0.1 port $port: Address already in use" "$work/second.log" \
@@ -176,8 +184,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.lexora.Lexora
 home=$root/home/learner
 # This machine's container has no user namespaces for the browser engine's sandbox.
 # shellcheck disable=SC2086
-as_user "$learner" HOME=/home/learner DISPLAY="$DISPLAY" LEXORA_SERVICE_URL="$base_url" \
-  QTWEBENGINE_DISABLE_SANDBOX=1 $exec_line >"$work/program.log" 2>&1 &
+(as_user "$learner" HOME=/home/learner DISPLAY="$DISPLAY" LEXORA_SERVICE_URL="$base_url" \
+  QTWEBENGINE_DISABLE_SANDBOX=1 $exec_line) >"$work/program.log" 2>&1 &
 program_pid=$!
 log_file=$home/.local/state/lexoradict/lexoradict.log
 
@@ -208,7 +216,7 @@ xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 200 14 sleep 0.3 type --delay 60 "water"
 xdotool key --clearmodifiers Return
 history=$home/.local/share/lexoradict/history.dat
-wait_for 30 grep -q water "$history" || fail "the word is not in $history"
+wait_for 30 grep -qs water "$history" || fail "the word is not in $history"
 [[ ! -e $root/usr/lib/lexoradict/history.dat ]] || fail "the history went into the program's folder"
 
 say "the tray menu's update check"

@@ -36,7 +36,8 @@ const char* const kServerUsage =
     "\n"
     "keygen writes a new Ed25519 key pair, the secret key (mode 0600) and the public key as\n"
     "hex; it never overwrites an existing key file. sign writes DIR/lexoradict.exe.sig, the 64-byte detached\n"
-    "signature of DIR/lexoradict.exe; verify checks it.\n";
+    "signature of DIR/lexoradict.exe, and DIR/lexoradict.manifest (the version of DIR/ver.txt, the program's\n"
+    "length and SHA-256) with its signature DIR/lexoradict.manifest.sig; verify checks them all.\n";
 
 std::string ServerOptions::BaseUrl() const
 {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/ServerOptions.h"
+#include "base/ReleaseManifest.h"
 #include "base/Version.h"
 #include "http/LexoraServer.h"
 #include "http/ServiceRouter.h"
@@ -47,6 +48,8 @@ int RunSigningCommand(const ServerOptions& options)
 {
     const std::string program = options.releaseFolder + "/" + kProgramFileName;
     const std::string signature = options.releaseFolder + "/" + kSignatureFileName;
+    const std::string manifest = options.releaseFolder + "/" + kManifestFileName;
+    const std::string manifestSignature = options.releaseFolder + "/" + kManifestSignatureFileName;
     std::string error;
     switch (options.command) {
     case ServerOptions::Command::CreateKeys:
@@ -56,11 +59,16 @@ int RunSigningCommand(const ServerOptions& options)
         return 0;
     case ServerOptions::Command::Sign:
         if (!SignFile(options.secretKey, program, signature, error)) return Fail(error);
-        std::printf("signed %s → %s\n", program.c_str(), signature.c_str());
+        if (!WriteReleaseManifest(options.releaseFolder, manifest, error)) return Fail(error);
+        if (!SignFile(options.secretKey, manifest, manifestSignature, error)) return Fail(error);
+        std::printf("signed %s → %s\nsigned %s → %s\n", program.c_str(), signature.c_str(), manifest.c_str(),
+                    manifestSignature.c_str());
         return 0;
     default:
         if (!VerifyFile(options.publicKey, program, signature, error)) return Fail(error);
-        std::printf("signature of %s is valid\n", program.c_str());
+        if (!VerifyFile(options.publicKey, manifest, manifestSignature, error)) return Fail(error);
+        if (!ManifestMatchesRelease(options.releaseFolder, manifest, error)) return Fail(error);
+        std::printf("signatures of %s and %s are valid\n", program.c_str(), manifest.c_str());
         return 0;
     }
 }

@@ -1,5 +1,7 @@
 #include "release/ReleaseFolder.h"
 
+#include "base/ReleaseManifest.h"
+#include "base/Version.h"
 #include "linux/PosixFileSystem.h"
 
 #include <sys/stat.h>
@@ -8,27 +10,7 @@
 #include <filesystem>
 
 namespace lexora {
-bool IsVersionText(std::string_view text)
-{
-    int numbers = 0;
-    while (numbers < 3) {
-        size_t digits = 0;
-        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-            ++digits;
-        }
-        if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0')) {
-            return false;
-        }
-        text.remove_prefix(digits);
-        if (++numbers < 3) {
-            if (text.empty() || text[0] != '.') {
-                return false;
-            }
-            text.remove_prefix(1);
-        }
-    }
-    return text.empty();
-}
+bool IsVersionText(std::string_view text) { return ParseVersionText(text).has_value(); }
 
 ReleaseFolder::ReleaseFolder(std::string folder, std::string defaultVersion)
     : folder_(std::move(folder)), defaultVersion_(std::move(defaultVersion))
@@ -58,9 +40,12 @@ std::optional<std::string> ReleaseFolder::VersionText() const
 
 std::shared_ptr<const std::string> ReleaseFolder::Content(File file) const
 {
-    const bool program = file == File::Program;
-    const std::string path = folder_ + "/" + (program ? kProgramFileName : kSignatureFileName);
-    Loaded& loaded = loaded_[program ? 0 : 1];
+    const char* name = file == File::Program     ? kProgramFileName
+                       : file == File::Signature ? kSignatureFileName
+                       : file == File::Manifest  ? kManifestFileName
+                                                 : kManifestSignatureFileName;
+    const std::string path = folder_ + "/" + name;
+    Loaded& loaded = loaded_[static_cast<int>(file)];
     const std::lock_guard lock(mutex_);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The published release: a folder holding "ver.txt" (the version text),
-// "lexoradict.exe" (the program file) and "lexoradict.exe.sig" (its signature).
+// "lexoradict.exe" (the program file), "lexoradict.exe.sig" (its signature), and
+// "lexoradict.manifest" with "lexoradict.manifest.sig" (what the update is, signed).
 // Only these fixed names are ever opened; nothing from a request reaches a path.
 
 #include <memory>
@@ -27,7 +28,7 @@ public:
     // differ from every version); empty when the file holds no version text.
     std::optional<std::string> VersionText() const;
 
-    enum class File { Program, Signature };
+    enum class File { Program, Signature, Manifest, ManifestSignature };
     // The file's content, read once and shared by every answer while the file stays the
     // same (same inode, size and times): any number of downloads hold one copy. nullptr
     // when the file is missing, no regular file or cannot be read.
@@ -44,7 +45,7 @@ private:
     std::string folder_;
     std::string defaultVersion_;
     mutable std::mutex mutex_;  // held while a file is read, so that it is read once
-    mutable Loaded loaded_[2];  // by File
+    mutable Loaded loaded_[4];  // by File
 };
 
 }  // namespace lexora

@@ -1,5 +1,8 @@
 #include "release/ReleaseSigner.h"
 
+#include "release/ReleaseFolder.h"
+
+#include "base/ReleaseManifest.h"
 #include "linux/AtomicReplace.h"
 #include "linux/PosixFileSystem.h"
 
@@ -125,6 +128,62 @@ bool SignFile(const std::string& secretKeyPath, const std::string& filePath, con
     const std::string_view bytes(reinterpret_cast<const char*>(signature.data()), signature.size());
     if (!ReplaceFileAtomically(signaturePath, signaturePath + ".", bytes, 0644)) {
         error = "cannot write " + signaturePath;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The manifest the release folder's files call for.
+std::optional<ReleaseManifest> DescribeRelease(const std::string& releaseFolder, std::string& error)
+{
+    // The version text as the service publishes it.
+    const std::optional<std::string> version = ReleaseFolder(releaseFolder, "").VersionText();
+    const std::optional<VersionRecord> record = version ? ParseVersionText(*version) : std::nullopt;
+    if (!record) {
+        error = releaseFolder + "/" + kVersionFileName + " must hold exactly the version text, e.g. 0.9.917";
+        return std::nullopt;
+    }
+    const std::optional<std::string> program = PosixFileSystem().ReadFile(releaseFolder + "/" + kProgramFileName);
+    if (!program) {
+        error = "cannot read " + releaseFolder + "/" + kProgramFileName;
+        return std::nullopt;
+    }
+    if (!Initialise(error)) {
+        return std::nullopt;
+    }
+    std::array<unsigned char, crypto_hash_sha256_BYTES> hash{};
+    crypto_hash_sha256(hash.data(), reinterpret_cast<const unsigned char*>(program->data()), program->size());
+    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
+    sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
+    return ReleaseManifest{*record, program->size(), hex.data()};
+}
+
+}  // namespace
+
+bool WriteReleaseManifest(const std::string& releaseFolder, const std::string& manifestPath, std::string& error)
+{
+    const std::optional<ReleaseManifest> manifest = DescribeRelease(releaseFolder, error);
+    if (!manifest) {
+        return false;
+    }
+    if (!ReplaceFileAtomically(manifestPath, manifestPath + ".", FormatReleaseManifest(*manifest), 0644)) {
+        error = "cannot write " + manifestPath;
+        return false;
+    }
+    return true;
+}
+
+bool ManifestMatchesRelease(const std::string& releaseFolder, const std::string& manifestPath, std::string& error)
+{
+    const std::optional<ReleaseManifest> expected = DescribeRelease(releaseFolder, error);
+    const std::optional<std::string> text = PosixFileSystem().ReadFile(manifestPath);
+    if (!expected) {
+        return false;
+    }
+    if (!text || ParseReleaseManifest(*text) != expected) {
+        error = manifestPath + " does not describe the program file and version of " + releaseFolder;
         return false;
     }
     return true;

@@ -18,6 +18,14 @@ bool CreateSigningKeys(const std::string& secretKeyPath, const std::string& publ
 bool SignFile(const std::string& secretKeyPath, const std::string& filePath, const std::string& signaturePath,
               std::string& error);
 
+// Writes the release's manifest (the version of "ver.txt", the program file's length
+// and SHA-256) to `manifestPath`, replaced atomically.
+bool WriteReleaseManifest(const std::string& releaseFolder, const std::string& manifestPath, std::string& error);
+
+// True when the manifest at `manifestPath` describes the release in the folder
+// exactly: its version text, and the program file's length and SHA-256.
+bool ManifestMatchesRelease(const std::string& releaseFolder, const std::string& manifestPath, std::string& error);
+
 // True when `signaturePath` holds a valid signature of `filePath` by the public key.
 bool VerifyFile(const std::string& publicKeyPath, const std::string& filePath, const std::string& signaturePath,
                 std::string& error);

@@ -7,7 +7,7 @@ namespace lexora {
 
 bool ProbeService(const ServiceAccess& service)
 {
-    return !service.fetcher.HttpGetText(service.catalogue.BaseUrl()).empty();
+    return !service.fetcher.HttpGetText(service.catalogue.BaseUrl(), kProbeReadLimit).empty();
 }
 
 void SendReport(const ServiceAccess& service, ReportEvent event)

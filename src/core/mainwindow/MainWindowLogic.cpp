@@ -22,7 +22,9 @@ MainWindowLogic::MainWindowLogic(MainWindowPorts ports, ServiceAccess service, P
       buttonBar_({ports.window, ports.buttons, ports.browser}, settings, words, service_.catalogue.BaseUrl()),
       adverts_(ports.advertLabel, timers),
       monitor_({ports.runner, ports.tray, ports.balloon, ports.web, ports.webad, ports.window}, service_.catalogue,
-               [fetcher = &service_.fetcher, url = service_.catalogue.BaseUrl()] { return fetcher->HttpGetText(url); },
+               [fetcher = &service_.fetcher, url = service_.catalogue.BaseUrl()] {
+                   return fetcher->HttpGetText(url, kProbeReadLimit);
+               },
                isOnline)
 {
     monitor_.Start();
@@ -37,7 +39,7 @@ void MainWindowLogic::Load()
     ports_.runner.Run(
         [&fetcher, &catalogue, identity = service_.identity(), version = service_.version] {
             SendUsageReport(fetcher, catalogue, ReportEvent::Start, identity, version);
-            return fetcher.HttpGetText(catalogue.AdvertTextUrl());
+            return fetcher.HttpGetText(catalogue.AdvertTextUrl(), kAdvertReadLimit);
         },
         [this](const std::string& advertText) { adverts_.Load(advertText); });
 

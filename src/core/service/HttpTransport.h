@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,10 +12,11 @@ class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
 
-    // The body bytes of the answer, or nullopt when no answer arrived (host not
-    // found or not reachable, connection broken, time-out, body too large).
+    // The body bytes of the answer, at most `readLimit` of them: once more arrive,
+    // the rest of the transfer is dropped and the body ends there. nullopt when no
+    // answer arrived (host not found or not reachable, connection broken, time-out).
     // Safe to call from several threads at once.
-    virtual std::optional<std::string> Get(const std::string& url) = 0;
+    virtual std::optional<std::string> Get(const std::string& url, std::size_t readLimit) = 0;
 };
 
 }  // namespace lexora

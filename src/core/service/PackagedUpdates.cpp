@@ -7,12 +7,12 @@ namespace lexora {
 PackagedUpdateCheck CheckPackagedUpdate(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                         std::string_view runningVersion)
 {
-    std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl());
-    if (published.empty()) {
-        return {};
+    std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit);
+    if (!ParseVersionText(published)) {
+        return {};  // no version, markup included, is ever shown
     }
     const VersionCheckResult result =
-        published == runningVersion ? VersionCheckResult::UpToDate : VersionCheckResult::DifferentVersion;
+        IsNewerVersion(published, runningVersion) ? VersionCheckResult::NewerVersion : VersionCheckResult::UpToDate;
     return {result, std::move(published)};
 }
 
@@ -20,13 +20,13 @@ void TellPackagedUpdate(MessageBoxPort& messageBox, const PackagedUpdateCheck& c
 {
     std::string text;
     switch (check.result) {
-    case VersionCheckResult::DifferentVersion:
+    case VersionCheckResult::NewerVersion:
         text = kUpgradePromptStart + check.published + "\r\n" + kPackagedUpgradeEnd;
         break;
     case VersionCheckResult::UpToDate: text = kPackagedUpToDate; break;
     case VersionCheckResult::NoInformation: text = kPackagedNoInformation; break;
     }
-    if (check.result == VersionCheckResult::DifferentVersion || askedFromMenu) {
+    if (check.result == VersionCheckResult::NewerVersion || askedFromMenu) {
         messageBox.Show(text, kHandOffTitle, MessageButtons::Ok, MessageIcon::Information);
     }
 }

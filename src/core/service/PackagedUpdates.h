@@ -24,8 +24,9 @@ struct PackagedUpdateCheck {
     std::string published;  // the version text the service publishes
 };
 
-// One fetch of the version file, compared as the start-up check compares it. Only
-// fetches, so it may run on a worker thread.
+// One fetch of the version file, judged as the start-up check judges it: only a
+// version text counts, and only a newer version is new. Only fetches, so it may run
+// on a worker thread.
 PackagedUpdateCheck CheckPackagedUpdate(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                         std::string_view runningVersion);
 

@@ -5,6 +5,7 @@
 #endif
 
 #include "base/AsciiText.h"
+#include "base/ReleaseManifest.h"
 
 #include <algorithm>
 
@@ -92,7 +93,8 @@ std::string ServiceCatalogue::MainPageUrl() const { return baseUrl_ + "cs/main.a
 std::string ServiceCatalogue::AdvertPageUrl() const { return baseUrl_ + "cs/ad.asp"; }
 std::string ServiceCatalogue::SearchPrefix() const { return baseUrl_ + "cs/search.asp?w="; }
 std::string ServiceCatalogue::ProgramDownloadUrl() const { return baseUrl_ + "down/lexoradict.exe"; }
-std::string ServiceCatalogue::ProgramSignatureUrl() const { return baseUrl_ + "down/lexoradict.exe.sig"; }
+std::string ServiceCatalogue::ManifestUrl() const { return baseUrl_ + "down/" + kManifestFileName; }
+std::string ServiceCatalogue::ManifestSignatureUrl() const { return baseUrl_ + "down/" + kManifestSignatureFileName; }
 
 std::string ServiceCatalogue::SearchUrl(std::string_view word, std::string_view identity,
                                         std::string_view version) const

@@ -41,7 +41,8 @@ public:
     std::string SearchPrefix() const;         // base URL + "cs/search.asp?w="
     std::string SearchUrl(std::string_view word, std::string_view identity, std::string_view version) const;
     std::string ProgramDownloadUrl() const;   // "down/lexoradict.exe"
-    std::string ProgramSignatureUrl() const;  // "down/lexoradict.exe.sig"
+    std::string ManifestUrl() const;          // "down/lexoradict.manifest"
+    std::string ManifestSignatureUrl() const; // "down/lexoradict.manifest.sig"
 
 private:
     std::string baseUrl_;

@@ -15,16 +15,20 @@ void SendUsageReport(const TextFetcher& fetcher, const ServiceCatalogue& catalog
                      std::string_view identity, std::string_view version);
 
 enum class VersionCheckResult : int {
-    NoInformation = 0,     // no answer, or an empty version file
-    UpToDate = 1,          // the version file equals the running version text
-    DifferentVersion = 2,  // anything else: newer, older, an error page, a trailing line break
+    NoInformation = 0,  // no answer, an empty version file, or a text that is no version
+    UpToDate = 1,       // the published version is the running one or older
+    NewerVersion = 2,   // a newer version is published
 };
 
 // CheckNewVersion: fetches the version file (the main program's address, with two
-// slashes) and compares its text with `runningVersion` exactly: case-sensitive,
-// nothing trimmed.
+// slashes) and compares its version with `runningVersion`. Only a text of the
+// version form counts as an answer, nothing trimmed: markup, an error page or a
+// stray line break is no version information.
 VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                    std::string_view runningVersion);
+
+// Whether `published` is a version text naming a newer version than `running`.
+bool IsNewerVersion(std::string_view published, std::string_view running);
 
 inline VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCatalogue& catalogue)
 {

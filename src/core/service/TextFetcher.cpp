@@ -46,6 +46,19 @@ private:
     std::int64_t markOffset_;
 };
 
+// A body cut at the read limit may end in the lead byte of a character whose trail
+// byte was not read: that byte goes, so that the rest still decodes.
+void DropCutCharacter(std::string& body)
+{
+    std::size_t i = 0;
+    while (i < body.size()) {
+        i += IsAnsiLeadByte(static_cast<std::uint8_t>(body[i])) ? 2 : 1;
+    }
+    if (i > body.size()) {
+        body.pop_back();
+    }
+}
+
 }  // namespace
 
 // Remembers what the codec made of each two-byte pair: bodies can be megabytes
@@ -100,7 +113,7 @@ TextFetcher::TextFetcher(HttpTransport& transport, const AnsiCodec& codec, const
 
 TextFetcher::~TextFetcher() = default;
 
-std::string TextFetcher::HttpGetText(const std::string& url) const
+std::string TextFetcher::HttpGetText(const std::string& url, std::size_t readLimit) const
 {
     try {
         std::string requestUrl = url;
@@ -108,9 +121,14 @@ std::string TextFetcher::HttpGetText(const std::string& url) const
             // Appended blindly, also after a query: the service ignores the extra key.
             requestUrl += "?&" + std::to_string(RandomBetween(1, 10000));
         }
-        const std::optional<std::string> body = transport_.Get(requestUrl);
+        // One byte more than the limit tells a body cut short from one of exactly that length.
+        std::optional<std::string> body = transport_.Get(requestUrl, readLimit + 1);
         if (!body) {
             return {};
+        }
+        if (body->size() > readLimit) {
+            body->resize(readLimit);
+            DropCutCharacter(*body);
         }
         return WaitForResponse(*body);
     } catch (...) {

@@ -22,6 +22,13 @@ struct TextFetchOptions {
     static TextFetchOptions Updater() { return {false, "LexoraUpdate"}; }
 };
 
+// How much of an answer each request reads; the rest of the transfer is dropped, so
+// that a huge answer costs neither time nor memory.
+inline constexpr std::size_t kProbeReadLimit = 4 * 1024;    // any text at all is an answer
+inline constexpr std::size_t kVersionReadLimit = 4 * 1024;  // a version text is a few dozen bytes
+inline constexpr std::size_t kReportReadLimit = 4 * 1024;   // the answer is not read
+inline constexpr std::size_t kAdvertReadLimit = 64 * 1024;  // a few lines of adverts
+
 // Decoding a body stops once more than this many whole seconds have passed since
 // its start mark (the time of day when decoding began, rounded to whole seconds).
 inline constexpr int kDecodingLimitSeconds = 5;
@@ -34,9 +41,10 @@ public:
     TextFetcher(const TextFetcher&) = delete;
     TextFetcher& operator=(const TextFetcher&) = delete;
 
-    // GET of `url` (plus the random suffix when configured); the body decoded by
-    // WaitForResponse. Empty text on any failure.
-    std::string HttpGetText(const std::string& url) const;
+    // GET of `url` (plus the random suffix when configured); the body, or its first
+    // `readLimit` bytes when it is longer (a character cut in two dropped), decoded
+    // by WaitForResponse. Empty text on any failure.
+    std::string HttpGetText(const std::string& url, std::size_t readLimit) const;
 
     // The body as text: a byte below 0x80 is that ASCII character, a lead byte (0x81
     // to 0xFE) is read with the next byte as one code page 936 character, and 0x80

@@ -34,10 +34,14 @@ std::string ExtractUpdater(std::string_view updaterBytes, UpdaterFileStore& file
 std::optional<std::string> FetchUpgradeAnnouncement(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                                     std::string_view runningVersion)
 {
-    if (CheckNewVersion(fetcher, catalogue, runningVersion) != VersionCheckResult::DifferentVersion) {
+    if (CheckNewVersion(fetcher, catalogue, runningVersion) != VersionCheckResult::NewerVersion) {
         return std::nullopt;
     }
-    return fetcher.HttpGetText(catalogue.VersionTextUrl());
+    std::string announced = fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit);
+    if (!IsNewerVersion(announced, runningVersion)) {
+        return std::nullopt;
+    }
+    return announced;
 }
 
 void OfferUpgrade(const UpdaterHandOffPorts& ports, const std::string& announced)

@@ -49,10 +49,10 @@ struct UpdaterHandOffPorts {
     std::function<void()> exitProgram;            // ExitProgram
 };
 
-// The check of the start-up offer: CheckNewVersion and, when the published version
-// differs, the version file fetched a second time (the text the prompt shows,
-// whatever it is, empty included); nullopt when there is nothing to offer. Only
-// fetches, so it may run on a worker thread.
+// The check of the start-up offer: CheckNewVersion and, when a newer version is
+// published, the version file fetched a second time (the text the prompt shows);
+// nullopt when there is nothing to offer, also when the second text is no newer version.
+// Only fetches, so it may run on a worker thread.
 std::optional<std::string> FetchUpgradeAnnouncement(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                                     std::string_view runningVersion);
 

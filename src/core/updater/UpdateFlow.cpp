@@ -1,8 +1,8 @@
 #include "updater/UpdateFlow.h"
 
+#include "base/ReleaseManifest.h"
 #include "base/Version.h"
 #include "updater/DownloadProgressText.h"
-#include "updater/ProcessMatch.h"
 
 #include <mutex>
 #include <utility>
@@ -54,7 +54,7 @@ void UpdateFlow::RunUpdate()
     auto published = std::make_shared<std::string>();
     const TextFetcher& fetcher = ports_.fetcher;
     const std::string url = ports_.catalogue.UpdaterVersionTextUrl();
-    InBackground([&fetcher, url, published] { *published = fetcher.HttpGetText(url); },
+    InBackground([&fetcher, url, published] { *published = fetcher.HttpGetText(url, kVersionReadLimit); },
                  [this, published] { OnVersionText(*published); });
 }
 
@@ -71,17 +71,21 @@ void UpdateFlow::EnterRow(int row)
 
 void UpdateFlow::OnVersionText(const std::string& published)
 {
-    if (published.empty()) {
+    // Only a text of the version form is shown, compared or recorded.
+    const std::optional<VersionRecord> version = ParseVersionText(published);
+    if (!version) {
         ports_.window.SetIcon(1, StepIcon::Cross);
         Finish(UpdateOutcome::NoAnswer);
         return;
     }
     published_ = published;
+    publishedVersion_ = *version;
     ports_.window.SetCaption(1, statusText_);
     statusText_ = kChecking;
     EnterRow(2);
 
-    if (ports_.settings.ReadText(Setting::Version) == published_) {
+    // Only a newer version is installed: an older one is never put back.
+    if (publishedVersion_ <= InstalledVersion()) {
         ports_.window.SetIcon(2, StepIcon::Check);
         ports_.window.SetCaption(2, kUpToDate);
         Finish(UpdateOutcome::UpToDate);
@@ -100,9 +104,12 @@ void UpdateFlow::StartDownload()
         return;
     }
     const std::string target = setup_.downloadFolder + "/" + kDownloadTargetName;
-    const std::string signature = setup_.downloadFolder + "/" + kSignatureTargetName;
+    const std::string manifest = setup_.downloadFolder + "/" + kManifestTargetName;
+    const std::string manifestSignature = setup_.downloadFolder + "/" + kManifestSignatureTargetName;
     const std::string programUrl = ports_.catalogue.ProgramDownloadUrl();
-    const std::string signatureUrl = ports_.catalogue.ProgramSignatureUrl();
+    const std::string manifestUrl = ports_.catalogue.ManifestUrl();
+    const std::string manifestSignatureUrl = ports_.catalogue.ManifestSignatureUrl();
+    const VersionRecord published = publishedVersion_;
 
     // Progress reports arrive on the downloading thread; only a changed text is
     // handed to the user-interface thread.
@@ -128,10 +135,20 @@ void UpdateFlow::StartDownload()
     const SignatureVerifier& verifier = ports_.verifier;
     InBackground(
         [=, &downloader, &verifier] {
-            // Nothing downloaded is used unless its signature holds.
-            *complete = downloader.DownloadFile(programUrl, target, progress) &&
-                        downloader.DownloadFile(signatureUrl, signature, quiet) &&
-                        verifier.Verify(target, signature);
+            // The signed manifest first: the program is fetched only when the manifest
+            // holds and names the published version, and used only when it is exactly
+            // the file the manifest describes.
+            if (!downloader.DownloadFile(manifestUrl, manifest, quiet) ||
+                !downloader.DownloadFile(manifestSignatureUrl, manifestSignature, quiet)) {
+                return;
+            }
+            const std::optional<std::string> text = verifier.ReadSigned(manifest, manifestSignature, kLongestManifest);
+            const std::optional<ReleaseManifest> release = text ? ParseReleaseManifest(*text) : std::nullopt;
+            if (!release || release->version != published || !downloader.DownloadFile(programUrl, target, progress)) {
+                return;
+            }
+            const std::optional<FileDigest> digest = verifier.Digest(target);
+            *complete = digest && digest->length == release->length && digest->sha256 == release->sha256;
         },
         [this, complete] { OnDownloaded(*complete); });
 }
@@ -173,10 +190,7 @@ void UpdateFlow::OnPrepared(bool prepared)
     // program: the window cannot be closed until the new program is started or
     // the run has failed with the previous file in place.
     ports_.window.AllowClose(false);
-    const std::int64_t id = FindProcessId(ports_.processes.List(), kMainProgramExecutable);
-    if (id > 0) {
-        ports_.processes.Terminate(id);
-    }
+    ports_.processes.EndProgram(InstalledProgramPath());
     wait_->SetEnabled(true);  // the 2 s also when nothing was ended
 }
 
@@ -205,7 +219,8 @@ void UpdateFlow::OnCommitted(bool committed)
     InBackground(
         [&fetcher, &catalogue, identity] {
             const std::string hs = identity ? identity() : std::string();
-            fetcher.HttpGetText(catalogue.ReportUrl(ReportEvent::Update, hs, VersionText(kUpdaterVersion)));
+            fetcher.HttpGetText(catalogue.ReportUrl(ReportEvent::Update, hs, VersionText(kUpdaterVersion)),
+                                kReportReadLimit);
         },
         [this] { OnReported(); });
 }
@@ -247,6 +262,12 @@ void UpdateFlow::AnimateCaption()
 {
     animationCounter_ = animationCounter_ + 1 == 4 ? 1 : animationCounter_ + 1;
     ports_.window.SetCaption(step_ + 1, statusText_ + std::string(static_cast<std::size_t>(animationCounter_), '.'));
+}
+
+// The recorded "Version"; when it is no version, the main program this updater came with.
+VersionRecord UpdateFlow::InstalledVersion() const
+{
+    return ParseVersionText(ports_.settings.ReadText(Setting::Version)).value_or(kMainProgramVersion);
 }
 
 std::string UpdateFlow::InstalledProgramPath() const

@@ -1,8 +1,9 @@
 #pragma once
 // RunUpdate: the updater's whole run. It asks the service for the published
-// version, compares it with the recorded "Version", downloads and checks the new
-// main program, ends the running one, replaces its file, records the update,
-// reports it and starts the new program, showing each step in the window's rows.
+// version and goes on only when it is newer than the installed one (the recorded
+// "Version"); it downloads the release's signed manifest and checks it, then the new
+// main program against it, ends the running one, replaces its file, records the
+// update, reports it and starts the new program, showing each step in the window's rows.
 //
 // Everything here runs on the user-interface thread; the requests, the download
 // and the file work run through BackgroundWork, so the window keeps painting and
@@ -10,6 +11,7 @@
 
 #include "base/Clock.h"
 #include "base/MessageBox.h"
+#include "base/Version.h"
 #include "base/Timer.h"
 #include "service/ProgramLauncher.h"
 #include "service/ServiceCatalogue.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace lexora {
 
@@ -43,12 +46,17 @@ inline constexpr const char* kNoInstallation = "找不到已安装的程序，�
 inline constexpr const char* kInstallFailed = "更新失败，原程序未改动";
 }  // namespace updater_text
 
+// The main program's executable name on this platform.
+inline constexpr std::string_view kMainProgramExecutable = "lexoradict";
+
 inline constexpr std::chrono::milliseconds kCaptionAnimationInterval{500};
 inline constexpr std::chrono::milliseconds kWaitAfterTerminating{2000};
 
-// The download target and its signature, in the user's private temporary folder.
+// The download target and the release's signed manifest, in the user's private
+// temporary folder.
 inline constexpr const char* kDownloadTargetName = "_lexoradict.ex_";
-inline constexpr const char* kSignatureTargetName = "_lexoradict.ex_.sig";
+inline constexpr const char* kManifestTargetName = "_lexoradict.manifest";
+inline constexpr const char* kManifestSignatureTargetName = "_lexoradict.manifest.sig";
 
 struct UpdateFlowPorts {
     const TextFetcher& fetcher;  // made with TextFetchOptions::Updater(): no random suffix
@@ -102,6 +110,7 @@ private:
     void FailInstallation(const char* text);
     void AnimateCaption();
     std::string InstalledProgramPath() const;
+    VersionRecord InstalledVersion() const;
     void InBackground(std::function<void()> work, std::function<void()> done);
 
     UpdateFlowPorts ports_;
@@ -112,6 +121,7 @@ private:
     int step_ = 0;                      // `lStep`
     int animationCounter_ = 0;
     std::string published_;
+    VersionRecord publishedVersion_{};
     std::string programFolder_;
     UpdateOutcome outcome_ = UpdateOutcome::Running;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,27 +41,32 @@ public:
     virtual bool DownloadFile(const std::string& url, const std::string& targetPath, const ProgressSink& progress) = 0;
 };
 
-// Checks a downloaded file against its detached signature with the public key
-// built into the updater.
+struct FileDigest {
+    std::uint64_t length = 0;
+    std::string sha256;  // 64 lower-case hex digits
+};
+
+// The checks of downloaded files: signatures by the public key built into the
+// updater, and digests.
 class SignatureVerifier {
 public:
     virtual ~SignatureVerifier() = default;
-    virtual bool Verify(const std::string& filePath, const std::string& signaturePath) const = 0;
+    // The bytes of a small file (at most `maxBytes`) when its detached signature holds
+    // for exactly these bytes; nullopt otherwise.
+    virtual std::optional<std::string> ReadSigned(const std::string& filePath, const std::string& signaturePath,
+                                                  std::size_t maxBytes) const = 0;
+    // The length and SHA-256 of a file; nullopt when it cannot be read.
+    virtual std::optional<FileDigest> Digest(const std::string& filePath) const = 0;
 };
 
-struct ProcessEntry {
-    std::int64_t id = 0;
-    std::string executableName;  // the file name of the running executable, no folder
-};
-
-// The current user's running processes, never including the caller itself.
+// The running processes of the installed program.
 class ProcessTable {
 public:
     virtual ~ProcessTable() = default;
-    // In the order the system lists them.
-    virtual std::vector<ProcessEntry> List() const = 0;
-    // Ends the process at once, without letting it run any code of its own.
-    virtual bool Terminate(std::int64_t processId) = 0;
+    // Ends at once, without letting them run any code of their own, the current
+    // user's processes whose executable is the file at `programPath` itself (the same
+    // file, not one of the same name), never the caller. How many were ended.
+    virtual int EndProgram(const std::string& programPath) = 0;
 };
 
 // Replaces the installed program with the downloaded one in two steps, so that a

@@ -93,14 +93,18 @@ constexpr long kMaxRedirects = 5;
 struct BodySink {
     std::string body;
     std::size_t limit;
+    bool full = false;
 };
 
 std::size_t AppendToBody(char* data, std::size_t size, std::size_t count, void* context)
 {
     auto* sink = static_cast<BodySink*>(context);
     const std::size_t bytes = size * count;
-    if (bytes > sink->limit - sink->body.size()) {
-        return 0;  // makes libcurl stop with a write error
+    const std::size_t room = sink->limit - sink->body.size();
+    if (bytes > room) {
+        sink->body.append(data, room);
+        sink->full = true;
+        return 0;  // makes libcurl drop the rest of the transfer (a write error)
     }
     sink->body.append(data, bytes);
     return bytes;
@@ -157,13 +161,13 @@ CurlHttpTransport::~CurlHttpTransport() { SocketRegistry::Get().Forget(id_); }
 
 void CurlHttpTransport::AbandonRequests() { SocketRegistry::Get().Abandon(id_); }
 
-std::optional<std::string> CurlHttpTransport::Get(const std::string& url)
+std::optional<std::string> CurlHttpTransport::Get(const std::string& url, std::size_t readLimit)
 {
     CURL* curl = ThreadHandle();
     if (curl == nullptr || SocketRegistry::Get().IsAbandoned(id_)) {
         return std::nullopt;
     }
-    BodySink sink{{}, limits_.maxBodyBytes};
+    BodySink sink{{}, readLimit};
 
     const std::string sendable = MakeSendable(url);
     bool configured = curl_easy_setopt(curl, CURLOPT_URL, sendable.c_str()) == CURLE_OK;
@@ -178,7 +182,6 @@ std::optional<std::string> CurlHttpTransport::Get(const std::string& url)
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     void* const token = SocketRegistry::Token(id_);
@@ -190,7 +193,8 @@ std::optional<std::string> CurlHttpTransport::Get(const std::string& url)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, token);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    if (curl_easy_perform(curl) != CURLE_OK) {
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && sink.full)) {
         return std::nullopt;
     }
     return std::move(sink.body);

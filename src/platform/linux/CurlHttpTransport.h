@@ -13,7 +13,6 @@ namespace lexora {
 struct HttpLimits {
     std::chrono::milliseconds connect{3000};
     std::chrono::milliseconds total{10000};
-    std::size_t maxBodyBytes = 16 * 1024 * 1024;  // a larger body counts as no answer
 };
 
 // HTTP and HTTPS through libcurl: one handle per calling thread, so a thread's
@@ -26,7 +25,7 @@ public:
     CurlHttpTransport(const CurlHttpTransport&) = delete;
     CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
 
-    std::optional<std::string> Get(const std::string& url) override;
+    std::optional<std::string> Get(const std::string& url, std::size_t readLimit) override;
 
     // From any thread, for a process that is ending: every request under way gives
     // up at once (its connection is shut down) and every later one fails without

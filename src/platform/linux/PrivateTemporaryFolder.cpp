@@ -9,28 +9,52 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace lexora {
 
-std::optional<std::string> PrivateTemporaryFolder(const EnvironmentLookup& environment)
+namespace {
+
+// An absolute path from the environment without its trailing slashes; nullopt when
+// the variable is unset, empty or relative.
+std::optional<std::string> AbsoluteFolder(const EnvironmentLookup& environment, const char* name)
 {
-    std::optional<std::string> base = environment ? environment("TMPDIR") : std::nullopt;
-    if (!base || base->empty() || base->front() != '/') {
-        base = "/tmp";
-    }
-    while (base->size() > 1 && base->back() == '/') {
-        base->pop_back();
-    }
-    const std::string folder = *base + "/lexoradict-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::optional<std::string> folder = environment ? environment(name) : std::nullopt;
+    if (!folder || folder->empty() || folder->front() != '/') {
         return std::nullopt;
     }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 0077) != 0) {
-        return std::nullopt;
+    while (folder->size() > 1 && folder->back() == '/') {
+        folder->pop_back();
     }
     return folder;
+}
+
+// A real folder (no link), the user's own and closed to everyone else.
+bool IsOwnPrivateFolder(const std::string& folder)
+{
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> PrivateTemporaryFolder(const EnvironmentLookup& environment)
+{
+    if (const std::optional<std::string> runtime = AbsoluteFolder(environment, "XDG_RUNTIME_DIR");
+        runtime && IsOwnPrivateFolder(*runtime)) {
+        const std::string folder = *runtime + "/lexoradict";
+        if ((::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && IsOwnPrivateFolder(folder)) {
+            return folder;
+        }
+    }
+    // A shared folder such as /tmp: a fresh folder with a name nobody can guess, made
+    // private in the same step, so that no one can hold or plant it beforehand.
+    std::string pattern = AbsoluteFolder(environment, "TMPDIR").value_or("/tmp") + "/lexoradict-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return std::nullopt;
+    }
+    return pattern;
 }
 
 std::optional<std::string> LinuxUpdaterFileStore::PrivateTemporaryFolder()

@@ -1,9 +1,11 @@
 #pragma once
 // The user's private temporary folder, in place of "%Windir%\temp": the updater's
-// file and the downloads go there. "$TMPDIR/lexoradict-<uid>" ($TMPDIR when it is
-// an absolute path, else /tmp), created with mode 0700 when missing. An existing
-// one is used only when it is a real folder (no link), owned by the user and closed
-// to everyone else; otherwise there is no private folder and nothing is written.
+// file and the downloads go there. "$XDG_RUNTIME_DIR/lexoradict" when the runtime
+// folder is an absolute path to a real folder (no link) of the user's own, closed to
+// everyone else, and so is "lexoradict" in it (created with mode 0700 when missing).
+// Otherwise a fresh folder of a random name, "lexoradict-XXXXXX" in $TMPDIR (when
+// an absolute path, else /tmp), made by mkdtemp at each call: a name in a shared
+// folder that others can guess, they could take first and so block every update.
 
 #include "service/UpdaterHandOff.h"
 #include "settings/Registry.h"

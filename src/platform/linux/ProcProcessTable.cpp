@@ -3,9 +3,10 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,67 +14,76 @@
 namespace lexora {
 namespace {
 
-constexpr std::string_view kDeletedMark = " (deleted)";
-
-std::optional<std::int64_t> ProcessIdOf(const char* name)
+std::optional<pid_t> ProcessIdOf(const char* name)
 {
     std::int64_t id = 0;
     for (const char* c = name; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9' || id > 1'000'000'000) return std::nullopt;
         id = id * 10 + (*c - '0');
     }
-    return id > 0 ? std::optional(id) : std::nullopt;
+    return id > 1 ? std::optional(static_cast<pid_t>(id)) : std::nullopt;
 }
 
-std::optional<std::string> ExecutableName(std::int64_t id)
+// A descriptor of the process itself: it keeps naming that process, also once the
+// process has ended and its id is given to another.
+class ProcessHandle {
+public:
+    explicit ProcessHandle(pid_t id) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, id, 0))) {}
+    ~ProcessHandle()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Kill() const { return ::syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0) == 0; }
+
+private:
+    int fd_;
+};
+
+// Whether the process with this id belongs to the user and runs the given file.
+// /proc/<id>/exe leads to the running file itself, also when it was renamed or removed.
+bool RunsProgramOfUser(pid_t id, const struct stat& program, uid_t user)
 {
-    const std::string link = "/proc/" + std::to_string(id) + "/exe";
-    char target[4096];
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length <= 0) {
-        return std::nullopt;  // a kernel thread, a zombie, or gone meanwhile
-    }
-    std::string path(target, static_cast<std::size_t>(length));
-    if (path.ends_with(kDeletedMark)) {
-        path.resize(path.size() - kDeletedMark.size());
-    }
-    return path.substr(path.find_last_of('/') + 1);
+    const std::string folder = "/proc/" + std::to_string(id);
+    struct stat process {};
+    struct stat executable {};
+    return ::stat(folder.c_str(), &process) == 0 && process.st_uid == user &&
+           ::stat((folder + "/exe").c_str(), &executable) == 0 && executable.st_dev == program.st_dev &&
+           executable.st_ino == program.st_ino;
 }
 
 }  // namespace
 
-std::vector<ProcessEntry> ProcProcessTable::List() const
+int ProcProcessTable::EndProgram(const std::string& programPath)
 {
-    std::vector<ProcessEntry> processes;
+    struct stat program {};
+    if (::stat(programPath.c_str(), &program) != 0 || !S_ISREG(program.st_mode)) {
+        return 0;
+    }
     struct CloseDir {
         void operator()(DIR* dir) const { ::closedir(dir); }
     };
     const std::unique_ptr<DIR, CloseDir> proc(::opendir("/proc"));
     if (!proc) {
-        return processes;
+        return 0;
     }
-    const std::int64_t self = ::getpid();
+    const pid_t self = ::getpid();
     const uid_t user = ::getuid();
+    int ended = 0;
     while (const dirent* entry = ::readdir(proc.get())) {
-        const std::optional<std::int64_t> id = ProcessIdOf(entry->d_name);
+        const std::optional<pid_t> id = ProcessIdOf(entry->d_name);
         if (!id || *id == self) continue;
-        struct stat info {};
-        if (::stat(("/proc/" + std::string(entry->d_name)).c_str(), &info) != 0 || info.st_uid != user) continue;
-        if (std::optional<std::string> name = ExecutableName(*id)) {
-            processes.push_back({*id, std::move(*name)});
+        // Held first, checked second: if the id has passed to another process by the
+        // check, the signal goes to the held one, which has ended, and so to nobody.
+        const ProcessHandle process(*id);
+        if (process.IsOpen() && RunsProgramOfUser(*id, program, user) && process.Kill()) {
+            ++ended;
         }
     }
-    std::sort(processes.begin(), processes.end(),
-              [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; });
-    return processes;
-}
-
-bool ProcProcessTable::Terminate(std::int64_t processId)
-{
-    if (processId <= 1 || processId == ::getpid()) {
-        return false;
-    }
-    return ::kill(static_cast<pid_t>(processId), SIGKILL) == 0;
+    return ended;
 }
 
 }  // namespace lexora

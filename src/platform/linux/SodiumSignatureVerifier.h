@@ -15,12 +15,15 @@ using SigningPublicKey = std::array<std::uint8_t, 32>;
 // file that `lexora-server keygen` writes; nullopt for anything else.
 std::optional<SigningPublicKey> ParsePublicKeyHex(std::string_view text);
 
-// Ed25519 (libsodium) detached signatures: 64 raw bytes over the whole file.
+// Ed25519 (libsodium) detached signatures: 64 raw bytes over the whole file;
+// SHA-256 digests (libsodium).
 class SodiumSignatureVerifier final : public SignatureVerifier {
 public:
     explicit SodiumSignatureVerifier(const SigningPublicKey& publicKey);
 
-    bool Verify(const std::string& filePath, const std::string& signaturePath) const override;
+    std::optional<std::string> ReadSigned(const std::string& filePath, const std::string& signaturePath,
+                                          std::size_t maxBytes) const override;
+    std::optional<FileDigest> Digest(const std::string& filePath) const override;
 
 private:
     SigningPublicKey publicKey_;

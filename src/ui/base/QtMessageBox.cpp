@@ -14,6 +14,8 @@ namespace {
 MessageAnswer ShowHere(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon)
 {
     QMessageBox box;
+    // Texts may come from the service: never read as markup (no pictures, no links).
+    box.setTextFormat(Qt::PlainText);
     // The texts break lines with CR LF, as the Windows boxes take them.
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setWindowTitle(title);

@@ -77,6 +77,7 @@ UpdaterMainWindow::UpdaterMainWindow(std::function<void()> endProgram) : endProg
         icons_[row]->setGeometry(InFrame(240, kIconTops[row], 240, 240));
         icons_[row]->setAlignment(Qt::AlignCenter);
         captions_[row] = new QLabel(QString::fromUtf8(kRowCaptions[row]), this);
+        captions_[row]->setTextFormat(Qt::PlainText);
         captions_[row]->setGeometry(InFrame(600, kCaptionTops[row], kCaptionWidth, 255));
     }
     SetIcon(1, StepIcon::Arrow);

@@ -143,11 +143,23 @@ TEST(ServerProgramTest, KeygenSignAndVerifyCommands)
     const std::string release = folder.Path().string();
     Child keygen = Start({"keygen", "--secret-key", secret, "--public-key", publicKey});
     ASSERT_EQ(Wait(keygen), 0);
+    Child signWithoutVersion = Start({"sign", "--secret-key", secret, "--release", release});
+    EXPECT_EQ(Wait(signWithoutVersion), 1) << "the manifest needs the version of ver.txt";
+    WriteFile(folder.Path() / "ver.txt", "0.9.917\n");
     Child sign = Start({"sign", "--secret-key", secret, "--release", release});
     ASSERT_EQ(Wait(sign), 0);
     EXPECT_EQ(ReadFile(folder.Path() / "lexoradict.exe.sig").size(), 64u);
+    EXPECT_EQ(ReadFile(folder.Path() / "lexoradict.manifest"),
+              "version=0.9.917\nlength=13\n"
+              "sha256=d65a3f878bd10ea32143bb3168cf9747b1927b358b3da52dc4d616eebb40b7cc\n");
+    EXPECT_EQ(ReadFile(folder.Path() / "lexoradict.manifest.sig").size(), 64u);
     Child verify = Start({"verify", "--public-key", publicKey, "--release", release});
     EXPECT_EQ(Wait(verify), 0);
+    // Any change to what the manifest describes fails the check.
+    WriteFile(folder.Path() / "ver.txt", "0.9.918");
+    Child verifyOtherVersion = Start({"verify", "--public-key", publicKey, "--release", release});
+    EXPECT_EQ(Wait(verifyOtherVersion), 1);
+    WriteFile(folder.Path() / "ver.txt", "0.9.917");
     WriteFile(folder.Path() / "lexoradict.exe", "program bytez");
     Child verifyChanged = Start({"verify", "--public-key", publicKey, "--release", release});
     EXPECT_EQ(Wait(verifyChanged), 1);

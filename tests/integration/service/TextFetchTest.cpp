@@ -62,6 +62,7 @@ public:
     SilentListener& operator=(const SilentListener&) = delete;
 
     int Port() const { return port_; }
+    int Fd() const { return fd_; }
 
 private:
     int fd_;
@@ -90,7 +91,7 @@ std::string WithoutSuffix(const std::string& target)
 }
 
 // Shortened limits keep the time-out cases quick; the defaults are 3 s and 10 s.
-const HttpLimits kTestLimits{1000ms, 3000ms, 1024 * 1024};
+const HttpLimits kTestLimits{1000ms, 3000ms};
 
 class TextFetchTest : public ::testing::Test {
 protected:
@@ -107,7 +108,7 @@ TEST_F(TextFetchTest, AppendsTheRandomSuffixAsTheServiceReceivesIt)
 {
     std::set<std::string> suffixes;
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(fetcher.HttpGetText(service.BaseUrl()), "ok");
+        EXPECT_EQ(fetcher.HttpGetText(service.BaseUrl(), kProbeReadLimit), "ok");
         const std::string target = service.LastTarget();
         EXPECT_EQ(WithoutSuffix(target), "/");
         suffixes.insert(target);
@@ -115,7 +116,7 @@ TEST_F(TextFetchTest, AppendsTheRandomSuffixAsTheServiceReceivesIt)
     EXPECT_GT(suffixes.size(), 1u) << "the number is random";
 
     // Blindly, also after a query that is already there.
-    fetcher.HttpGetText(service.BaseUrl() + "cs/x.asp?a=1&v=1.0.25");
+    fetcher.HttpGetText(service.BaseUrl() + "cs/x.asp?a=1&v=1.0.25", kReportReadLimit);
     EXPECT_EQ(WithoutSuffix(service.LastTarget()), "/cs/x.asp?a=1&v=1.0.25");
 }
 
@@ -140,7 +141,7 @@ TEST_F(TextFetchTest, DecodesTheBodyWhateverTheStatus)
         service.Answer(c.path, c.answer);
     }
     for (const auto& c : cases) {
-        EXPECT_EQ(fetcher.HttpGetText(service.BaseUrl() + (c.path + 1)), c.text) << c.path;
+        EXPECT_EQ(fetcher.HttpGetText(service.BaseUrl() + (c.path + 1), kAdvertReadLimit), c.text) << c.path;
     }
     EXPECT_EQ(messages.Count(), 0u);
 }
@@ -156,24 +157,83 @@ TEST_F(TextFetchTest, NoAnswerGivesEmptyTextWithinTheTimeOuts)
         "not a url",
     };
     for (const auto& url : cases) {
-        EXPECT_EQ(fetcher.HttpGetText(url), "") << url;
-        EXPECT_EQ(updaterFetcher.HttpGetText(url), "") << url;
+        EXPECT_EQ(fetcher.HttpGetText(url, kProbeReadLimit), "") << url;
+        EXPECT_EQ(updaterFetcher.HttpGetText(url, kVersionReadLimit), "") << url;
     }
     EXPECT_EQ(messages.Count(), 0u);
 }
 
-TEST_F(TextFetchTest, BodyBeyondTheSizeCapCountsAsNoAnswer)
+// A service whose answers never end: it announces a gigabyte and sends the same
+// bytes over and over until the client drops the connection, then tells how much
+// it had sent by then.
+class EndlessAnswer {
+public:
+    explicit EndlessAnswer(std::string pattern) : pattern_(std::move(pattern)) {}
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(listener_.Port()) + "/"; }
+
+    // Answers the next connection; returns once the client has dropped it.
+    std::future<std::int64_t> AnswerOnce()
+    {
+        return std::async(std::launch::async, [this] {
+            const int connection = accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kAnnounced) + "\r\n\r\n";
+            send(connection, start.data(), start.size(), MSG_NOSIGNAL);
+            std::string block;
+            while (block.size() < 64 * 1024) block += pattern_;
+            std::int64_t sent = 0;
+            while (sent < kAnnounced) {
+                const ssize_t put = send(connection, block.data(), block.size(), MSG_NOSIGNAL);
+                if (put <= 0) break;
+                sent += put;
+            }
+            close(connection);
+            return sent;
+        });
+    }
+
+    static constexpr std::int64_t kAnnounced = std::int64_t{1} << 30;
+
+private:
+    std::string pattern_;
+    SilentListener listener_;  // answered by AnswerOnce
+};
+
+// Each request reads what it needs of a huge answer and drops the rest: the text is
+// the first bytes (a character cut in two left out), and the service sees the
+// connection go long before its answer is through.
+TEST_F(TextFetchTest, AHugeAnswerIsReadOnlyAsFarAsTheRequestNeeds)
 {
-    service.Answer("/huge", {200, std::string(kTestLimits.maxBodyBytes + 1, 'x'), {}});
-    service.Answer("/largest", {200, std::string(kTestLimits.maxBodyBytes, 'x'), {}});
-    EXPECT_EQ(fetcher.HttpGetText(service.BaseUrl() + "huge"), "");
-    EXPECT_EQ(fetcher.HttpGetText(service.BaseUrl() + "largest").size(), kTestLimits.maxBodyBytes);
+    // "啊a" is three bytes and each limit is one more than a multiple of three: the
+    // last byte read is the first of a "啊" whose second byte was not read.
+    EndlessAnswer endless("\xB0\xA1" "a");
+    for (const std::size_t limit : {kProbeReadLimit, kAdvertReadLimit}) {
+        ASSERT_EQ(limit % 3, 1u);
+        std::string expected;
+        for (std::size_t i = 0; i < limit / 3; ++i) expected += "啊a";
+
+        std::future<std::int64_t> sent = endless.AnswerOnce();
+        EXPECT_EQ(fetcher.HttpGetText(endless.BaseUrl(), limit), expected) << limit;
+        EXPECT_LT(sent.get(), EndlessAnswer::kAnnounced) << limit;
+    }
+
+    std::future<std::int64_t> sent = endless.AnswerOnce();
+    EXPECT_EQ(CheckNewVersion(fetcher, ServiceCatalogue(endless.BaseUrl()), "0.9.916"),
+              VersionCheckResult::NoInformation);
+    EXPECT_LT(sent.get(), EndlessAnswer::kAnnounced);
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST_F(TextFetchTest, UpdaterSendsTheUrlUnchanged)
 {
     service.Answer("/cs/ver.txt", {200, "0.9.917", {}});
-    EXPECT_EQ(updaterFetcher.HttpGetText(ServiceCatalogue(service.BaseUrl()).UpdaterVersionTextUrl()), "0.9.917");
+    EXPECT_EQ(updaterFetcher.HttpGetText(ServiceCatalogue(service.BaseUrl()).UpdaterVersionTextUrl(), kVersionReadLimit), "0.9.917");
     EXPECT_EQ(service.LastTarget(), "/cs/ver.txt");
 }
 
@@ -209,12 +269,14 @@ TEST_F(TextFetchTest, CheckNewVersionComparesTheVersionFileExactly)
         VersionCheckResult result;
     } cases[] = {
         {{200, "0.9.916", {}}, VersionCheckResult::UpToDate},
-        {{200, "0.9.917", {}}, VersionCheckResult::DifferentVersion},
-        {{200, "0.9.915", {}}, VersionCheckResult::DifferentVersion},
-        {{200, "0.9.916\r\n", {}}, VersionCheckResult::DifferentVersion},
-        {{200, " 0.9.916", {}}, VersionCheckResult::DifferentVersion},
-        {{404, "<html>Not Found</html>", {}}, VersionCheckResult::DifferentVersion},
+        {{200, "0.9.917", {}}, VersionCheckResult::NewerVersion},
+        {{200, "0.9.915", {}}, VersionCheckResult::UpToDate},  // older: nothing to offer
         {{200, "", {}}, VersionCheckResult::NoInformation},
+        // Only a text of the version form is an answer.
+        {{200, "0.9.916\r\n", {}}, VersionCheckResult::NoInformation},
+        {{200, " 0.9.916", {}}, VersionCheckResult::NoInformation},
+        {{404, "<html>Not Found</html>", {}}, VersionCheckResult::NoInformation},
+        {{200, "<img src=\"file:///dev/zero\">9.9.9", {}}, VersionCheckResult::NoInformation},
     };
     for (const auto& c : cases) {
         service.Answer("//cs/ver.txt", c.answer);
@@ -237,7 +299,7 @@ TEST_F(TextFetchTest, WorkerThreadsFetchAtTheSameTime)
         workers.push_back(std::async(std::launch::async, [this] {
             int right = 0;
             for (int i = 0; i < 10; ++i) {
-                right += fetcher.HttpGetText(service.BaseUrl() + "gbk") == "啊阿" ? 1 : 0;
+                right += fetcher.HttpGetText(service.BaseUrl() + "gbk", kAdvertReadLimit) == "啊阿" ? 1 : 0;
             }
             return right;
         }));
@@ -253,7 +315,7 @@ TEST(TextFetchConnectionTest, AThreadsRequestsShareAConnectionUntilTheServiceClo
     testing::ServiceStub service(3);
     CurlHttpTransport transport(kTestLimits);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(transport.Get(service.BaseUrl()), "ok") << i;
+        EXPECT_EQ(transport.Get(service.BaseUrl(), kProbeReadLimit), "ok") << i;
     }
     const std::vector<int> ports = service.ClientPorts();
     ASSERT_EQ(ports.size(), 7u);
@@ -261,7 +323,7 @@ TEST(TextFetchConnectionTest, AThreadsRequestsShareAConnectionUntilTheServiceClo
     EXPECT_EQ(std::set<int>(ports.begin(), ports.end()).size(), 3u);
 
     // Another thread has a connection of its own.
-    std::async(std::launch::async, [&] { EXPECT_EQ(transport.Get(service.BaseUrl()), "ok"); }).get();
+    std::async(std::launch::async, [&] { EXPECT_EQ(transport.Get(service.BaseUrl(), kProbeReadLimit), "ok"); }).get();
     const std::vector<int> all = service.ClientPorts();
     EXPECT_EQ(std::set<int>(all.begin(), all.end()).size(), 4u);
 }

@@ -12,12 +12,14 @@
 #include "linux/IconvAnsiCodec.h"
 #include "linux/LocalSystemClock.h"
 #include "linux/PrivateTemporaryFolder.h"
+#include "linux/ProcProcessTable.h"
 #include "linux/SafeProgramInstaller.h"
 #include "linux/SettingsStack.h"
 #include "linux/SodiumSignatureVerifier.h"
 #include "time/QtTimerFactory.h"
 #include "updater/UpdateFlow.h"
 #include "updater/UpdaterMainWindow.h"
+#include "base/ReleaseManifest.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -127,10 +129,10 @@ protected:
     {
         IconvAnsiCodec codec;
         LocalSystemClock clock;
-        CurlHttpTransport transport(HttpLimits{1000ms, 3000ms, 1024 * 1024});
+        CurlHttpTransport transport(HttpLimits{1000ms, 3000ms});
         CurlFileDownloader downloader(DownloadLimits{1000ms, std::chrono::seconds(2), 1, 64 * 1024 * 1024});
         SodiumSignatureVerifier verifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY));
-        ChildrenOnlyProcessTable processes;
+        ProcProcessTable processes;  // ends only the test's installed file, no other program on the machine
         SafeProgramInstaller installer;
         QtTimerFactory timers;
         DetachedLauncher launcher;
@@ -188,6 +190,40 @@ protected:
         EXPECT_FALSE(fs::exists(program.string() + ".previous")) << what;
     }
 
+    // An update from a lexora-server process serving the release; `started` is the
+    // report of the new program the updater started, which is then ended.
+    RunResult RunUpdateToTheEnd(const std::string& screenshot, std::vector<long>& started)
+    {
+        const fs::path restarted = root.Path() / "restarted.txt";
+        ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
+        RunResult result;
+        {
+            ServerProcess server(release, database);
+            result = RunUpdater(server.BaseUrl(), screenshot);
+        }
+        ::unsetenv("LEXORA_STANDIN_REPORT");
+        started = WaitForReport(restarted);
+        if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+        return result;
+    }
+
+    // The release folder's files as the service serves them under "down/".
+    std::optional<std::string> ReleaseAnswer(const std::string& target)
+    {
+        for (const char* name : {"lexoradict.exe", "lexoradict.manifest", "lexoradict.manifest.sig"}) {
+            if (target == "/down/"s + name) return HttpAnswer(200, ReadFile(release / name));
+        }
+        return std::nullopt;
+    }
+
+    // Nothing was downloaded into any temporary folder.
+    void ExpectNothingDownloaded(const std::string& what)
+    {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root.Path() / "tmp")) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with("_lexoradict")) << what << ": " << entry.path();
+        }
+    }
+
     std::vector<std::pair<std::string, std::string>> StoredReports()
     {
         sqlite3* db = nullptr;
@@ -208,23 +244,23 @@ protected:
     }
 };
 
+// With a decoy beside it: a program named like the main program and started before
+// it (a lower process id), which is not the installed program and runs on.
 TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
 {
+    const fs::path decoy = root.Path() / "backup_lexoradict";
+    fs::copy_file(program, decoy);
+    const fs::path decoyReport = root.Path() / "decoy.txt";
+    ChildProcess decoyProcess(decoy.string(), {{"LEXORA_STANDIN_REPORT", decoyReport.string()}});
+    ASSERT_EQ(WaitForReport(decoyReport).size(), 4u);
     StartMainProgram();
-    const fs::path restarted = root.Path() / "restarted.txt";
-    ::setenv("LEXORA_STANDIN_REPORT", restarted.c_str(), 1);  // the new program, started by the updater
-    RunResult result;
-    {
-        ServerProcess server(release, database);
-        result = RunUpdater(server.BaseUrl(), "installed");
-    }
-    ::unsetenv("LEXORA_STANDIN_REPORT");
-    const std::vector<long> started = WaitForReport(restarted);
-    if (started.size() == 4) ::kill(static_cast<pid_t>(started[0]), SIGKILL);
+    std::vector<long> started;
+    const RunResult result = RunUpdateToTheEnd("installed", started);
 
     EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
     const int status = mainProgram->Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the running program was ended";
+    EXPECT_FALSE(decoyProcess.HasEnded()) << "the decoy runs on";
     EXPECT_EQ(ReadFile(program), releasedBytes) << "replaced byte for byte";
     struct stat info {};
     ASSERT_EQ(::stat(program.c_str(), &info), 0);
@@ -247,13 +283,11 @@ TEST_F(UpdateEndToEndTest, UpdateWhileTheMainProgramRuns)
 // the end of the main program, and the update report (the service holds it).
 TEST_F(UpdateEndToEndTest, ClosingTheWindowOnceTheProgramIsEndedStillFinishesTheUpdate)
 {
-    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
     std::atomic<bool> reportAsked{false};
     RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
         const std::string target = TargetOf(head);
         if (target == "/cs/ver.txt") return HttpAnswer(200, "0.9.917");
-        if (target == "/down/lexoradict.exe") return HttpAnswer(200, releasedBytes);
-        if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
+        if (std::optional<std::string> file = ReleaseAnswer(target)) return file;
         reportAsked = true;
         return std::nullopt;  // the report waits until the request gives up
     });
@@ -299,7 +333,33 @@ TEST_F(UpdateEndToEndTest, UpToDate)
     EXPECT_EQ(result.captions[2], "已经是最新版本，无需升级");
     EXPECT_EQ(ReadFile(program), installedBytes);
     EXPECT_FALSE(mainProgram->HasEnded());
-    EXPECT_FALSE(fs::exists(root.Path() / "tmp" / ("lexoradict-" + std::to_string(::getuid())) / "_lexoradict.ex_"));
+    ExpectNothingDownloaded("up to date");
+}
+
+// Another user took the folder name the updater once used in the shared temporary
+// folder (and the runtime folder is someone else's): the update goes on regardless.
+TEST_F(UpdateEndToEndTest, FoldersOthersHoldDoNotBlockTheUpdate)
+{
+    const fs::path planted = root.Path() / "tmp" / ("lexoradict-" + std::to_string(::getuid()));
+    const fs::path othersRuntime = root.Path() / "run";
+    for (const fs::path& folder : {planted, othersRuntime}) {
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0700);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    environment = [this, othersRuntime](const std::string& name) -> std::optional<std::string> {
+        if (name == "XDG_CONFIG_HOME") return (root.Path() / "config").string();
+        if (name == "TMPDIR") return (root.Path() / "tmp").string();
+        if (name == "XDG_RUNTIME_DIR") return othersRuntime.string();
+        return std::nullopt;
+    };
+    StartMainProgram();
+    std::vector<long> started;
+    const RunResult result = RunUpdateToTheEnd("squatted", started);
+    EXPECT_EQ(result.outcome, UpdateOutcome::Installed);
+    EXPECT_EQ(ReadFile(program), releasedBytes);
+    EXPECT_EQ(settings.ReadText(Setting::Version), "0.9.917");
+    EXPECT_TRUE(fs::is_empty(planted)) << "the planted folder is not used";
 }
 
 TEST_F(UpdateEndToEndTest, NoAnswerOrARefusedConnectionCrossesRowOne)
@@ -318,21 +378,53 @@ TEST_F(UpdateEndToEndTest, NoAnswerOrARefusedConnectionCrossesRowOne)
     ExpectUntouched("refused");
 }
 
-TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignatureInstallNothing)
+// A service that publishes something other than a version, with a valid signed
+// release behind it: nothing is downloaded, ended, replaced or recorded.
+TEST_F(UpdateEndToEndTest, APublishedTextThatIsNoVersionInstallsNothing)
 {
     StartMainProgram();
+    for (const std::string published : {"<img src=\"file:///dev/zero\">9.9.9"s, "<b>0.9.917</b>"s, "0.9.917\r\n"s,
+                                        "0.9.917.1"s}) {
+        std::atomic<int> downloads = 0;
+        RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
+            const std::string target = TargetOf(head);
+            if (target == "/cs/ver.txt") return HttpAnswer(200, published);
+            if (target.starts_with("/down/")) ++downloads;
+            return ReleaseAnswer(target).value_or(HttpAnswer(404, ""));
+        });
+        const RunResult result = RunUpdater(peer.BaseUrl(), "no-version");
+        EXPECT_EQ(result.outcome, UpdateOutcome::NoAnswer) << published;
+        EXPECT_EQ(result.icons[1], StepIcon::Cross) << published;
+        EXPECT_EQ(downloads, 0) << published;
+        EXPECT_TRUE(result.messages.empty()) << published;
+        ExpectUntouched(published.c_str());
+    }
+}
+
+// The release is what its signed manifest says, or nothing of it is installed.
+TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignedManifestInstallNothing)
+{
+    StartMainProgram();
+    std::string tampered = releasedBytes;
+    tampered[tampered.size() / 2] ^= 0x20;
     struct Case {
         const char* what;
         std::function<void()> spoil;
     };
     const Case cases[] = {
         {"404", [&] { fs::remove(release / "lexoradict.exe"); }},
-        {"tampered", [&] {
-             std::string bytes = releasedBytes;
-             bytes[bytes.size() / 2] ^= 0x20;
-             WriteFile(release / "lexoradict.exe", bytes);
+        {"tampered program", [&] { WriteFile(release / "lexoradict.exe", tampered); }},
+        {"no manifest", [&] { fs::remove(release / "lexoradict.manifest"); }},
+        {"no manifest signature", [&] { fs::remove(release / "lexoradict.manifest.sig"); }},
+        {"tampered program with a manifest to match", [&] {
+             WriteFile(release / "lexoradict.exe", tampered);
+             const std::optional<FileDigest> digest =
+                 SodiumSignatureVerifier(*ParsePublicKeyHex(LEXORA_UPDATE_PUBLIC_KEY)).Digest(release / "lexoradict.exe");
+             ASSERT_TRUE(digest.has_value());
+             WriteFile(release / "lexoradict.manifest",
+                       FormatReleaseManifest({{0, 9, 917}, digest->length, digest->sha256}));
          }},
-        {"no signature", [&] { fs::remove(release / "lexoradict.exe.sig"); }},
+        {"the signed release of another version", [&] { WriteFile(release / "ver.txt", "0.9.918"); }},
     };
     for (const Case& c : cases) {
         fs::remove_all(release);
@@ -347,19 +439,33 @@ TEST_F(UpdateEndToEndTest, DownloadsThatFailOrDoNotMatchTheirSignatureInstallNot
     }
 }
 
+// Only a newer version than the installed one is fetched: the service cannot put
+// back an older signed release, nor reinstall the same one.
+TEST_F(UpdateEndToEndTest, APublishedVersionThatIsNotNewerFetchesNothing)
+{
+    StartMainProgram();
+    for (const char* published : {"0.9.916", "0.9.915", "0.9.99", "0.0.1"}) {
+        WriteFile(release / "ver.txt", published);
+        ServerProcess server(release, database);
+        const RunResult result = RunUpdater(server.BaseUrl(), "not-newer");
+        EXPECT_EQ(result.outcome, UpdateOutcome::UpToDate) << published;
+        EXPECT_EQ(result.captions[2], "已经是最新版本，无需升级") << published;
+        ExpectUntouched(published);
+        ExpectNothingDownloaded(published);
+    }
+}
+
 TEST_F(UpdateEndToEndTest, ATruncatedTransferInstallsNothing)
 {
     StartMainProgram();
-    const std::string signature = ReadFile(release / "lexoradict.exe.sig");
     RawHttpPeer peer([&](const std::string& head) -> std::optional<std::string> {
         const std::string target = TargetOf(head);
         if (target == "/cs/ver.txt") return HttpAnswer(200, "0.9.917");
-        if (target == "/down/lexoradict.exe.sig") return HttpAnswer(200, signature);
         if (target == "/down/lexoradict.exe") {
             const std::string whole = HttpAnswer(200, releasedBytes);
             return whole.substr(0, whole.size() - releasedBytes.size() / 2);  // closes early
         }
-        return HttpAnswer(404, "");
+        return ReleaseAnswer(target).value_or(HttpAnswer(404, ""));
     });
     const RunResult result = RunUpdater(peer.BaseUrl(), "truncated");
     EXPECT_EQ(result.outcome, UpdateOutcome::DownloadFailed);

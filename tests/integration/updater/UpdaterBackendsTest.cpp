@@ -176,28 +176,56 @@ TEST(SodiumSignatureVerifierTest, OnlyTheUntouchedFileWithItsSignatureByTheBuilt
     TemporaryFolder folder;
     const fs::path file = folder.Path() / "f";
     const fs::path signature = folder.Path() / "f.sig";
-    const std::string program = Bytes(50'000);
+    const std::string manifest = Bytes(150);
     const SodiumSignatureVerifier verifier(key.publicKey);
+    const auto read = [&] { return verifier.ReadSigned(file, signature, 160); };
 
-    WriteFile(file, program);
-    WriteFile(signature, key.Sign(program));
-    EXPECT_TRUE(verifier.Verify(file, signature));
+    WriteFile(file, manifest);
+    WriteFile(signature, key.Sign(manifest));
+    EXPECT_EQ(read(), manifest);
 
-    std::string tampered = program;
-    tampered[4242] ^= 1;
+    std::string tampered = manifest;
+    tampered[42] ^= 1;
     WriteFile(file, tampered);
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "one bit changed";
-    WriteFile(file, program.substr(0, 49'999));
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "truncated file";
-    WriteFile(file, program);
-    WriteFile(signature, other.Sign(program));
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "signed by another key";
-    WriteFile(signature, key.Sign(program).substr(0, 63));
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "short signature";
-    WriteFile(signature, key.Sign(program) + "\n");
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "long signature";
+    EXPECT_EQ(read(), std::nullopt) << "one bit changed";
+    WriteFile(file, manifest.substr(0, 149));
+    EXPECT_EQ(read(), std::nullopt) << "truncated file";
+    WriteFile(file, manifest);
+    WriteFile(signature, other.Sign(manifest));
+    EXPECT_EQ(read(), std::nullopt) << "signed by another key";
+    WriteFile(signature, key.Sign(manifest).substr(0, 63));
+    EXPECT_EQ(read(), std::nullopt) << "short signature";
+    WriteFile(signature, key.Sign(manifest) + "\n");
+    EXPECT_EQ(read(), std::nullopt) << "long signature";
     fs::remove(signature);
-    EXPECT_FALSE(verifier.Verify(file, signature)) << "no signature";
+    EXPECT_EQ(read(), std::nullopt) << "no signature";
+    const std::string large = Bytes(161);
+    WriteFile(file, large);
+    WriteFile(signature, key.Sign(large));
+    EXPECT_EQ(read(), std::nullopt) << "longer than a manifest may be";
+}
+
+TEST(SodiumSignatureVerifierTest, DigestIsTheLengthAndSha256OfTheWholeFile)
+{
+    TemporaryFolder folder;
+    const SodiumSignatureVerifier verifier(KeyPair().publicKey);
+    struct Case {
+        std::string bytes;
+        const char* sha256;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(200'000, 'a'), "2287d207f24a941ff3b56c04c8a25ad56b63e3023207b3bb5b4ac0c9869d74be"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(folder.Path() / "f", c.bytes);
+        const std::optional<FileDigest> digest = verifier.Digest(folder.Path() / "f");
+        ASSERT_TRUE(digest.has_value());
+        EXPECT_EQ(digest->length, c.bytes.size());
+        EXPECT_EQ(digest->sha256, c.sha256) << c.bytes.size();
+    }
+    EXPECT_FALSE(verifier.Digest(folder.Path() / "missing").has_value());
 }
 
 TEST(SodiumSignatureVerifierTest, PublicKeyFileForm)
@@ -212,33 +240,49 @@ TEST(SodiumSignatureVerifierTest, PublicKeyFileForm)
     EXPECT_FALSE(ParsePublicKeyHex("").has_value());
 }
 
-TEST(ProcProcessTableTest, ListsTheUsersRunningProgramsByExecutableNameAndEndsOneAtOnce)
+// Only processes running the installed file itself are ended: a copy under a name
+// ending in "lexoradict", the same bytes installed elsewhere under the same name,
+// and the same file run by another user all run on, whatever their process ids.
+TEST(ProcProcessTableTest, EndsTheUsersProcessesOfTheProgramFileOnly)
 {
     TemporaryFolder folder;
-    const fs::path renamed = folder.Path() / "old_lexoradict";
-    fs::copy_file(LEXORA_STANDIN_PROGRAM, renamed);
-    const fs::path report = folder.Path() / "started.txt";
-    ChildProcess child(renamed.string(), {{"LEXORA_STANDIN_REPORT", report.string()}});
-    ASSERT_EQ(WaitForReport(report).size(), 4u);  // it runs
-    fs::remove(renamed);  // its file gone: the name stays
+    ::chmod(folder.Path().c_str(), 0755);  // another user may run the program too
+    const fs::path installed = folder.Path() / "install" / "lexoradict";
+    const fs::path decoyCopy = folder.Path() / "install" / "backup_lexoradict";
+    const fs::path elsewhere = folder.Path() / "elsewhere" / "lexoradict";
+    for (const fs::path& program : {installed, decoyCopy, elsewhere}) {
+        fs::create_directories(program.parent_path());
+        ::chmod(program.parent_path().c_str(), 0755);
+        fs::copy_file(LEXORA_STANDIN_PROGRAM, program);
+        ::chmod(program.c_str(), 0755);
+    }
+    const fs::path reports = folder.Path() / "reports";
+    fs::create_directory(reports);
+    ::chmod(reports.c_str(), 0777);
+    const auto start = [&](const fs::path& program, const char* name, std::optional<uid_t> user = std::nullopt) {
+        const fs::path report = reports / (std::string(name) + ".txt");
+        auto child = std::make_unique<ChildProcess>(
+            program.string(), std::map<std::string, std::string>{{"LEXORA_STANDIN_REPORT", report.string()}}, user);
+        EXPECT_EQ(WaitForReport(report).size(), 4u) << name << " runs";
+        return child;
+    };
+    // The decoys first: they hold the lower process ids.
+    const auto copy = start(decoyCopy, "copy");
+    const auto other = start(elsewhere, "elsewhere");
+    const auto otherUser = start(installed, "other-user", 65534);
+    const auto program = start(installed, "program");
 
     ProcProcessTable table;
-    const std::vector<ProcessEntry> processes = table.List();
-    const auto listed = std::find_if(processes.begin(), processes.end(),
-                                     [&](const ProcessEntry& p) { return p.id == child.Pid(); });
-    ASSERT_NE(listed, processes.end());
-    EXPECT_EQ(listed->executableName, "old_lexoradict");
-    EXPECT_TRUE(std::none_of(processes.begin(), processes.end(),
-                             [](const ProcessEntry& p) { return p.id == ::getpid(); }))
-        << "the caller is never listed";
-    EXPECT_TRUE(std::is_sorted(processes.begin(), processes.end(),
-                               [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; }));
+    EXPECT_EQ(table.EndProgram(installed.string()), 1);
+    const int status = program->Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(copy->HasEnded()) << "a copy of another name";
+    EXPECT_FALSE(other->HasEnded()) << "the same bytes in another folder";
+    EXPECT_FALSE(otherUser->HasEnded()) << "another user's";
 
-    ASSERT_TRUE(table.Terminate(child.Pid()));
-    const int status = child.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_FALSE(table.Terminate(::getpid()));
+    EXPECT_EQ(table.EndProgram(installed.string()), 0) << "nothing left to end";
+    EXPECT_EQ(table.EndProgram((folder.Path() / "missing").string()), 0);
+    EXPECT_EQ(table.EndProgram(folder.Path().string()), 0) << "a folder is no program";
 }
 
 TEST(DetachedLauncherTest, StartsTheProgramWithoutArgumentsInASessionOfItsOwn)
@@ -362,37 +406,84 @@ TEST(SafeProgramInstallerTest, AnUnwritableFolderALinkOrDiscardingChangesNothing
     }
 }
 
-TEST(PrivateTemporaryFolderTest, MadePrivateWhenMissingRefusedWhenALinkOrOpenToOthers)
+// The runtime folder is used only when it is the user's own and closed to others;
+// otherwise each call makes a fresh private folder of a random name in $TMPDIR, so
+// that a folder someone planted under a name they could guess is never needed.
+TEST(PrivateTemporaryFolderTest, TheUsersOwnRuntimeFolderElseAFreshRandomOne)
 {
-    TemporaryFolder base;
-    const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
-        if (name == "TMPDIR") return base.Path().string() + "/";
-        return std::nullopt;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& runtime)> prepare;
+        bool runtimeUsed;
     };
-    const std::string expected = (base.Path() / ("lexoradict-" + std::to_string(::getuid()))).string();
-    EXPECT_EQ(PrivateTemporaryFolder(environment), expected);
-    EXPECT_EQ(ModeOf(expected), 0700u);
-    EXPECT_EQ(PrivateTemporaryFolder(environment), expected) << "an existing private one is used";
-
-    ::chmod(expected.c_str(), 0755);
-    EXPECT_EQ(PrivateTemporaryFolder(environment), std::nullopt) << "open to others";
-    fs::remove(expected);
-    fs::create_directory(base.Path() / "planted");
-    ::chmod((base.Path() / "planted").c_str(), 0700);
-    fs::create_directory_symlink(base.Path() / "planted", expected);
-    EXPECT_EQ(PrivateTemporaryFolder(environment), std::nullopt) << "a link";
+    const uid_t someoneElse = ::getuid() == 65534 ? 65533 : 65534;
+    const Case cases[] = {
+        {"own and private", [](const fs::path&) {}, true},
+        {"open to others", [](const fs::path& runtime) { ::chmod(runtime.c_str(), 0755); }, false},
+        {"someone else's", [&](const fs::path& runtime) { ASSERT_EQ(::chown(runtime.c_str(), someoneElse, -1), 0); },
+         false},
+        {"a link to a private folder", [](const fs::path& runtime) {
+             fs::rename(runtime, runtime.string() + "-real");
+             fs::create_directory_symlink(runtime.string() + "-real", runtime);
+         }, false},
+        {"its lexoradict folder someone else's", [&](const fs::path& runtime) {
+             fs::create_directory(runtime / "lexoradict");
+             ::chmod((runtime / "lexoradict").c_str(), 0700);
+             ASSERT_EQ(::chown((runtime / "lexoradict").c_str(), someoneElse, -1), 0);
+         }, false},
+        {"its lexoradict a file", [](const fs::path& runtime) { WriteFile(runtime / "lexoradict", "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder base;
+        const fs::path runtime = base.Path() / "run";
+        const fs::path tmp = base.Path() / "tmp";
+        fs::create_directories(runtime);
+        fs::create_directories(tmp);
+        ::chmod(runtime.c_str(), 0700);
+        c.prepare(runtime);
+        // The predictable name of the past, planted by someone else.
+        const fs::path planted = tmp / ("lexoradict-" + std::to_string(::getuid()));
+        fs::create_directory(planted);
+        ASSERT_EQ(::chown(planted.c_str(), someoneElse, -1), 0);
+        const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
+            if (name == "XDG_RUNTIME_DIR") return runtime.string() + "/";
+            if (name == "TMPDIR") return tmp.string();
+            return std::nullopt;
+        };
+        const std::optional<std::string> first = PrivateTemporaryFolder(environment);
+        const std::optional<std::string> second = PrivateTemporaryFolder(environment);
+        ASSERT_TRUE(first && second) << c.what;
+        for (const std::string& folder : {*first, *second}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+            EXPECT_EQ(info.st_uid, ::getuid()) << c.what;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+        }
+        if (c.runtimeUsed) {
+            EXPECT_EQ(*first, (runtime / "lexoradict").string()) << c.what;
+            EXPECT_EQ(*second, *first) << c.what << ": the same folder every time";
+        } else {
+            EXPECT_EQ(fs::path(*first).parent_path(), tmp) << c.what;
+            EXPECT_TRUE(fs::path(*first).filename().string().starts_with("lexoradict-")) << c.what;
+            EXPECT_NE(*first, planted.string()) << c.what;
+            EXPECT_NE(*second, *first) << c.what << ": a fresh folder every time";
+        }
+    }
 }
 
 TEST(LinuxUpdaterFileStoreTest, WritesAPrivateExecutableReplacingTheOldFileButNotOneInUse)
 {
     TemporaryFolder base;
+    fs::create_directory(base.Path() / "run");
+    ::chmod((base.Path() / "run").c_str(), 0700);
     LinuxUpdaterFileStore store([&](const std::string& name) -> std::optional<std::string> {
-        if (name == "TMPDIR") return base.Path().string();
+        if (name == "XDG_RUNTIME_DIR") return (base.Path() / "run").string();
         return std::nullopt;
     });
     const std::string bytes = Bytes(10'000);
     const std::string path = ExtractUpdater(bytes, store);
-    ASSERT_EQ(path, (base.Path() / ("lexoradict-" + std::to_string(::getuid())) / "lexoradictupdate").string());
+    ASSERT_EQ(path, (base.Path() / "run" / "lexoradict" / "lexoradictupdate").string());
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_EQ(ModeOf(path), 0700u);
 

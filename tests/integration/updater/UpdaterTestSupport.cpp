@@ -1,6 +1,5 @@
 #include "UpdaterTestSupport.h"
 
-#include "linux/ProcProcessTable.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -52,7 +51,8 @@ std::vector<long> WaitForReport(const std::filesystem::path& report)
     return values;
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment)
+ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment,
+                           std::optional<uid_t> user)
 {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
@@ -66,6 +66,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::map<std::strin
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (user && (::setgid(*user) != 0 || ::setuid(*user) != 0)) ::_exit(126);
         ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
@@ -217,31 +218,6 @@ int RefusedPort()
     int port = 0;
     ::close(ListenOnLoopback(port));
     return port;
-}
-
-std::vector<ProcessEntry> ChildrenOnlyProcessTable::List() const
-{
-    std::vector<ProcessEntry> children;
-    for (const ProcessEntry& process : ProcProcessTable().List()) {
-        // /proc/<id>/stat: "<id> (<name>) <state> <parent id> ..."
-        const std::string stat = ReadFile("/proc/" + std::to_string(process.id) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        if (parent == ::getpid()) children.push_back(process);
-    }
-    return children;
-}
-
-bool ChildrenOnlyProcessTable::Terminate(std::int64_t processId)
-{
-    for (const ProcessEntry& child : List()) {
-        if (child.id == processId) return ProcProcessTable().Terminate(processId);
-    }
-    return false;
 }
 
 }  // namespace lexora::testing

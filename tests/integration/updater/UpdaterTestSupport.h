@@ -27,10 +27,12 @@ std::string ReadFile(const std::filesystem::path& path);
 std::vector<long> WaitForReport(const std::filesystem::path& report);
 
 // A child process running `program` (no arguments) with the given variables added
-// to the environment. Killed and reaped when the object goes, unless reaped before.
+// to the environment, as another user when `user` is given (the tests run as root).
+// Killed and reaped when the object goes, unless reaped before.
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment = {});
+    ChildProcess(const std::string& program, const std::map<std::string, std::string>& environment = {},
+                 std::optional<uid_t> user = std::nullopt);
     ~ChildProcess();
     pid_t Pid() const { return pid_; }
     // Waits for the end; the wait status.
@@ -83,13 +85,5 @@ std::string HttpAnswer(int status, const std::string& body, bool announceLength 
 
 // A loopback port nothing listens on.
 int RefusedPort();
-
-// The real process table, narrowed to the children of this test process: other
-// programs of the same user on this machine (another lexoradict) are never touched.
-class ChildrenOnlyProcessTable final : public ProcessTable {
-public:
-    std::vector<ProcessEntry> List() const override;
-    bool Terminate(std::int64_t processId) override;
-};
 
 }  // namespace lexora::testing

@@ -34,7 +34,7 @@ inline constexpr char kVersion[] = "0.9.916";
 class JournalTransport final : public HttpTransport {
 public:
     explicit JournalTransport(Journal& journal) : journal_(journal) {}
-    std::optional<std::string> Get(const std::string& url) override
+    std::optional<std::string> Get(const std::string& url, std::size_t) override
     {
         const std::string plain = url.substr(0, url.rfind("?&"));
         journal_.push_back("GET " + plain);

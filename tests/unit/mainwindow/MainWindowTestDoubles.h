@@ -125,7 +125,7 @@ public:
 // Answers every address with the text a test gives it; records what was asked.
 class ScriptedTransport final : public HttpTransport {
 public:
-    std::optional<std::string> Get(const std::string& url) override
+    std::optional<std::string> Get(const std::string& url, std::size_t) override
     {
         requested.push_back(url.substr(0, url.find("?&")));
         for (const auto& [prefix, body] : answers) {

@@ -16,7 +16,8 @@ TEST(ServiceCatalogueTest, AddressesFollowTheBaseUrlDirectly)
     EXPECT_EQ(kService.VersionTextUrl(), "http://dict.example//cs/ver.txt");
     EXPECT_EQ(kService.UpdaterVersionTextUrl(), "http://dict.example/cs/ver.txt");
     EXPECT_EQ(kService.ProgramDownloadUrl(), "http://dict.example/down/lexoradict.exe");
-    EXPECT_EQ(kService.ProgramSignatureUrl(), "http://dict.example/down/lexoradict.exe.sig");
+    EXPECT_EQ(kService.ManifestUrl(), "http://dict.example/down/lexoradict.manifest");
+    EXPECT_EQ(kService.ManifestSignatureUrl(), "http://dict.example/down/lexoradict.manifest.sig");
 }
 
 TEST(ServiceCatalogueTest, ReportsCarryEventIdentityAndVersionUnescaped)

@@ -35,7 +35,7 @@ public:
 // Decoding is tested without the network; fetching has its own tests against a real server.
 class NoNetwork final : public HttpTransport {
 public:
-    std::optional<std::string> Get(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> Get(const std::string&, std::size_t) override { return std::nullopt; }
 };
 
 std::string Repeat(std::string_view piece, int times)

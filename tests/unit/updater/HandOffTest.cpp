@@ -85,7 +85,7 @@ struct HandOffRig {
 };
 
 // The start-up check asks twice for "/cs/ver.txt" (two slashes) with the random suffix.
-TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
+TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenANewerVersionIsPublished)
 {
     struct Case {
         std::deque<std::optional<std::string>> answers;
@@ -94,13 +94,22 @@ TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
     };
     const Case cases[] = {
         {{"0.9.917", "0.9.917"}, "0.9.917", 2},
-        {{"0.9.915", "0.9.915"}, "0.9.915", 2},        // older counts as different
-        {{"0.9.916\r\n", "0.9.916\r\n"}, "0.9.916\r\n", 2},
-        {{"0.9.917", std::nullopt}, "", 2},            // shown even when empty
+        {{"0.9.915"}, std::nullopt, 1},                // only a newer version is offered
+        {{"0.9.99", "0.9.99"}, std::nullopt, 1},       // by number, not by text
+        {{"0.9.1000", "0.9.1000"}, "0.9.1000", 2},
+        {{"0.9.917", "0.9.915"}, std::nullopt, 2},     // the second fetch must be newer too
         {{"0.9.917", "0.9.918"}, "0.9.918", 2},        // what the second fetch gave
         {{"0.9.916"}, std::nullopt, 1},
         {{std::nullopt}, std::nullopt, 1},
         {{""}, std::nullopt, 1},
+        // A text that is no version is never offered, whichever fetch gives it.
+        {{"0.9.916\r\n"}, std::nullopt, 1},
+        {{"<html>404</html>"}, std::nullopt, 1},
+        {{"<img src=\"file:///dev/zero\">9.9.9"}, std::nullopt, 1},
+        {{"<a href=\"file:///etc/passwd\">0.9.917</a>"}, std::nullopt, 1},
+        {{"0.9.917", std::nullopt}, std::nullopt, 2},
+        {{"0.9.917", "<b>0.9.917</b>"}, std::nullopt, 2},
+        {{"0.9.917", std::string(70000, '9')}, std::nullopt, 2},
     };
     for (const Case& c : cases) {
         HandOffRig rig;
@@ -108,10 +117,10 @@ TEST(UpgradeOfferTest, TheAnnouncedTextIsTheSecondFetchWhenTheVersionDiffers)
         class SuffixBlind final : public HttpTransport {
         public:
             explicit SuffixBlind(ScriptedTransport& inner) : inner_(inner) {}
-            std::optional<std::string> Get(const std::string& url) override
+            std::optional<std::string> Get(const std::string& url, std::size_t) override
             {
                 seen.push_back(url);
-                return inner_.Get(url.substr(0, url.find("?&")));
+                return inner_.Get(url.substr(0, url.find("?&")), 0);
             }
             std::vector<std::string> seen;
 

@@ -12,7 +12,7 @@ namespace {
 // Answers the version file whatever random suffix the request carries.
 class VersionFileServer final : public HttpTransport {
 public:
-    std::optional<std::string> Get(const std::string& url) override
+    std::optional<std::string> Get(const std::string& url, std::size_t) override
     {
         requests.push_back(url);
         return url.starts_with("http://dict.test//cs/ver.txt") ? published : std::nullopt;
@@ -37,6 +37,9 @@ TEST(PackagedUpdatesTest, OneFetchOneMessageAndOnlyANewVersionIsToldAtStart)
         {"this version", "0.9.916", "您使用的已是最新版本。", false},
         {"no answer", std::nullopt, "暂时无法取得最新版本的信息，请稍后再试。", false},
         {"an empty version file", "", "暂时无法取得最新版本的信息，请稍后再试。", false},
+        {"an older version", "0.9.915", "您使用的已是最新版本。", false},
+        {"markup", "<img src=\"file:///dev/zero\">9.9.9", "暂时无法取得最新版本的信息，请稍后再试。", false},
+        {"an error page", "<html>404</html>", "暂时无法取得最新版本的信息，请稍后再试。", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

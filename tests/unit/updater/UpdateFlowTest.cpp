@@ -19,7 +19,8 @@ using namespace updater_text;
 constexpr const char* kBase = "http://dict.test/";
 constexpr const char* kVersionUrl = "http://dict.test/cs/ver.txt";
 constexpr const char* kProgramUrl = "http://dict.test/down/lexoradict.exe";
-constexpr const char* kSignatureUrl = "http://dict.test/down/lexoradict.exe.sig";
+constexpr const char* kManifestUrl = "http://dict.test/down/lexoradict.manifest";
+constexpr const char* kManifestSignatureUrl = "http://dict.test/down/lexoradict.manifest.sig";
 constexpr const char* kReportUrl = "http://dict.test/cs/sendinfo.asp?a=update&hs=WD-42&v=1.1.916";
 constexpr const char* kTemp = "/tmp/lexoradict-1000";
 
@@ -49,10 +50,11 @@ struct UpdaterRig {
         transport.answers[kVersionUrl] = {"0.9.917"};
         transport.answers[kReportUrl] = {"OK"};
         downloader.scripts[kProgramUrl] = {true, {{0, 0}, {4096, 8192}, {8192, 8192}}};
-        downloader.scripts[kSignatureUrl] = {true, {}};
+        downloader.scripts[kManifestUrl] = {true, {}};
+        downloader.scripts[kManifestSignatureUrl] = {true, {}};
         settings.Write(Setting::Version, "0.9.916"s);
         settings.Write(Setting::AppPath, "/opt/lexora"s);
-        processes.running = {{7, "bash"}, {11, "lexoradictupdate"}, {13, "lexoradict"}};
+        processes.running = {"/usr/bin/bash", "/tmp/lexoradict-1000/lexoradictupdate", "/opt/lexora/lexoradict"};
         flow = std::make_unique<UpdateFlow>(
             UpdateFlowPorts{fetcher, catalogue, settings, background, downloader, verifier, processes, installer,
                             time, time, launcher, messageBox, window},
@@ -132,14 +134,21 @@ TEST(UpdateFlowTest, RecordedVersionEqualToThePublishedOneEndsAtRowTwo)
     EXPECT_FALSE(rig.window.ended);
 }
 
-TEST(UpdateFlowTest, AnyOtherPublishedTextIsAnUpdateAMissingVersionToo)
+// Only a version newer than the installed one (the recorded "Version"; without one,
+// the main program this updater came with, 0.9.916) is fetched: an older signed
+// release is never put back.
+TEST(UpdateFlowTest, OnlyAVersionNewerThanTheInstalledOneIsAnUpdate)
 {
     struct Case {
         std::optional<std::string> recorded;
         std::string published;
+        bool update;
     };
-    const Case cases[] = {{"0.9.917", "0.9.917\r\n"}, {"0.9.917", "0.9.916"}, {std::nullopt, "0.9.917"},
-                          {"0.9.917", "<html>404</html>"}};
+    const Case cases[] = {
+        {"0.9.916", "0.9.917", true},   {"0.9.917", "0.9.916", false}, {"0.9.917", "0.9.917", false},
+        {"0.9.9", "0.9.10", true},      {"0.9.10", "0.9.9", false},    {"1.0.0", "0.99.999", false},
+        {std::nullopt, "0.9.917", true}, {std::nullopt, "0.9.916", false}, {"<b>9.9.9</b>", "0.9.915", false},
+    };
     for (const Case& c : cases) {
         UpdaterRig rig;
         if (c.recorded) {
@@ -149,7 +158,39 @@ TEST(UpdateFlowTest, AnyOtherPublishedTextIsAnUpdateAMissingVersionToo)
         }
         rig.transport.answers[kVersionUrl] = {c.published};
         rig.Start();
-        EXPECT_TRUE(rig.Logged("download "s + kProgramUrl)) << c.published;
+        rig.Advance(5s);
+        const std::string what = c.recorded.value_or("none") + " <- " + c.published;
+        EXPECT_EQ(rig.Logged("download "s + kManifestUrl), c.update) << what;
+        if (!c.update) {
+            EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::UpToDate) << what;
+            EXPECT_EQ(rig.window.captions[2], kUpToDate) << what;
+            EXPECT_FALSE(rig.Logged("kill")) << what;
+            EXPECT_EQ(rig.settings.ReadText(Setting::Version), c.recorded.value_or("")) << what;
+        }
+    }
+}
+
+// Whatever the service sends that is no version is not shown, compared or
+// recorded: the run ends as without an answer.
+TEST(UpdateFlowTest, APublishedTextThatIsNoVersionDownloadsEndsAndRecordsNothing)
+{
+    const std::string published[] = {"0.9.917\r\n", "<html>404</html>", "<img src=\"file:///dev/zero\">9.9.9",
+                                     "<a href=\"file:///etc/passwd\">0.9.917</a>", "0.9.0917",
+                                     std::string(100, '1')};
+    for (const std::string& text : published) {
+        UpdaterRig rig;
+        rig.transport.answers[kVersionUrl] = {text};
+        rig.Start();
+        rig.Advance(5s);
+        EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::NoAnswer) << text;
+        EXPECT_EQ(rig.window.icons[1], StepIcon::Cross) << text;
+        EXPECT_FALSE(rig.Logged("download")) << text;
+        EXPECT_FALSE(rig.Logged("kill")) << text;
+        EXPECT_TRUE(rig.messageBox.shown.empty()) << text;
+        EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << text;
+        for (int row = 1; row <= 5; ++row) {
+            EXPECT_EQ(rig.window.captions[row].find(text), std::string::npos) << text;
+        }
     }
 }
 
@@ -180,24 +221,39 @@ TEST(UpdateFlowTest, WithoutAnAnnouncedLengthTheTextStaysAtZeroPercent)
     EXPECT_EQ(rig.window.captions[3], "正在下载(0%)...");
 }
 
+// The program is fetched only once the signed manifest holds and names the published
+// version, and used only when it is the very file the manifest describes.
 TEST(UpdateFlowTest, AFailedOrUncheckedDownloadCrossesRowThreeAndTouchesNothing)
 {
     struct Case {
         const char* what;
-        bool program, signature, valid;
-        std::string folder;
+        std::function<void(UpdaterRig&)> spoil;
+        bool programFetched;
+        std::string folder = kTemp;
+    };
+    const auto manifest = [](VersionRecord version, std::uint64_t length, std::string digest) {
+        return FormatReleaseManifest({version, length, std::move(digest)});
     };
     const Case cases[] = {
-        {"program not delivered", false, true, true, kTemp},
-        {"no signature", true, false, true, kTemp},
-        {"wrong signature", true, true, false, kTemp},
-        {"no private temporary folder", true, true, true, ""},
+        {"manifest not delivered", [](UpdaterRig& rig) { rig.downloader.scripts[kManifestUrl].complete = false; },
+         false},
+        {"no manifest signature",
+         [](UpdaterRig& rig) { rig.downloader.scripts[kManifestSignatureUrl].complete = false; }, false},
+        {"manifest signature does not hold", [](UpdaterRig& rig) { rig.verifier.valid = false; }, false},
+        {"an older signed release", [&](UpdaterRig& rig) {
+             rig.verifier.manifest = manifest({0, 9, 916}, 8192, std::string(64, 'a'));
+         }, false},
+        {"a manifest that is not one", [](UpdaterRig& rig) { rig.verifier.manifest = "version=0.9.917\n"; }, false},
+        {"program not delivered", [](UpdaterRig& rig) { rig.downloader.scripts[kProgramUrl].complete = false; },
+         true},
+        {"program of another length", [](UpdaterRig& rig) { rig.verifier.digest->length = 8191; }, true},
+        {"program of another digest", [](UpdaterRig& rig) { rig.verifier.digest->sha256[7] = 'b'; }, true},
+        {"program unreadable", [](UpdaterRig& rig) { rig.verifier.digest.reset(); }, true},
+        {"no private temporary folder", [](UpdaterRig&) {}, false, ""},
     };
     for (const Case& c : cases) {
         UpdaterRig rig;
-        rig.downloader.scripts[kProgramUrl].complete = c.program;
-        rig.downloader.scripts[kSignatureUrl].complete = c.signature;
-        rig.verifier.valid = c.valid;
+        c.spoil(rig);
         rig.flow = std::make_unique<UpdateFlow>(
             UpdateFlowPorts{rig.fetcher, rig.catalogue, rig.settings, rig.background, rig.downloader, rig.verifier,
                             rig.processes, rig.installer, rig.time, rig.time, rig.launcher, rig.messageBox,
@@ -208,8 +264,9 @@ TEST(UpdateFlowTest, AFailedOrUncheckedDownloadCrossesRowThreeAndTouchesNothing)
         EXPECT_EQ(rig.window.icons[3], StepIcon::Cross) << c.what;
         EXPECT_EQ(rig.window.captions[3], kDownloadFailed) << c.what;
         EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::DownloadFailed) << c.what;
+        EXPECT_EQ(rig.Logged("download "s + kProgramUrl), c.programFetched) << c.what;
         EXPECT_FALSE(rig.Logged("prepare")) << c.what;
-        EXPECT_FALSE(rig.Logged("terminate")) << c.what;
+        EXPECT_FALSE(rig.Logged("kill")) << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::UpDateTime), "") << c.what;
         EXPECT_EQ(rig.processes.running.size(), 3u) << c.what;
@@ -227,9 +284,11 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.window.icons[3], StepIcon::Check);
     EXPECT_EQ(rig.window.icons[4], StepIcon::Arrow);
     EXPECT_EQ(rig.window.HighlightedRows(), std::vector<int>{4});
-    EXPECT_TRUE(rig.Logged("verify /tmp/lexoradict-1000/_lexoradict.ex_ /tmp/lexoradict-1000/_lexoradict.ex_.sig"));
+    EXPECT_TRUE(rig.Logged("verify /tmp/lexoradict-1000/_lexoradict.manifest /tmp/lexoradict-1000/_lexoradict.manifest.sig"));
+    EXPECT_LT(rig.Position("verify"), rig.Position("download "s + kProgramUrl)) << "the manifest is checked first";
+    EXPECT_TRUE(rig.Logged("digest /tmp/lexoradict-1000/_lexoradict.ex_"));
     EXPECT_TRUE(rig.Logged("prepare /tmp/lexoradict-1000/_lexoradict.ex_ -> /opt/lexora/lexoradict"));
-    EXPECT_TRUE(rig.Logged("terminate 13"));
+    EXPECT_TRUE(rig.Logged("kill /opt/lexora/lexoradict"));
     EXPECT_FALSE(rig.Logged("commit"));
 
     rig.Advance(500ms);
@@ -253,7 +312,7 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.flow->Step(), 4);
 
     std::size_t last = 0;
-    for (const char* event : {"terminate", "commit", "GET http://dict.test/cs/sendinfo", "message", "launch", "end"}) {
+    for (const char* event : {"kill", "commit", "GET http://dict.test/cs/sendinfo", "message", "launch", "end"}) {
         EXPECT_GT(rig.Position(event), last) << event;
         last = rig.Position(event);
     }
@@ -268,18 +327,24 @@ TEST(UpdateFlowTest, SuccessfulUpdateEndsTheProgramWaitsReplacesRecordsReportsAn
     EXPECT_EQ(rig.window.HighlightedRows(), std::vector<int>{5});
 }
 
-TEST(UpdateFlowTest, RenamedCopyListedFirstIsTheOneEndedAndNoProgramStillWaits)
+// Only the installed program's own file is ended: renamed copies and programs of a
+// similar name elsewhere run on.
+TEST(UpdateFlowTest, TheInstalledProgramIsEndedByItsFileAndNoProgramStillWaits)
 {
     UpdaterRig rig;
-    rig.processes.running = {{11, "lexoradictupdate"}, {12, "old_lexoradict"}, {13, "lexoradict"}};
+    rig.processes.running = {"/opt/lexora/old_lexoradict", "/home/user/backup_lexoradict", "/opt/lexora/lexoradict"};
     rig.Start();
-    EXPECT_TRUE(rig.Logged("terminate 12"));
-    EXPECT_FALSE(rig.Logged("terminate 13"));
+    EXPECT_EQ(std::count_if(rig.log.begin(), rig.log.end(),
+                            [](const std::string& e) { return e.starts_with("kill"); }),
+              1);
+    EXPECT_TRUE(rig.Logged("kill /opt/lexora/lexoradict"));
+    EXPECT_EQ(rig.processes.running,
+              (std::vector<std::string>{"/opt/lexora/old_lexoradict", "/home/user/backup_lexoradict"}));
 
     UpdaterRig idle;
-    idle.processes.running = {{11, "lexoradictupdate"}};
+    idle.processes.running = {"/tmp/lexoradict-1000/lexoradictupdate"};
     idle.Start();
-    EXPECT_FALSE(idle.Logged("terminate"));
+    EXPECT_TRUE(idle.Logged("kill /opt/lexora/lexoradict"));
     idle.Advance(1999ms);
     EXPECT_FALSE(idle.Logged("commit"));
     idle.Advance(1ms);
@@ -313,7 +378,7 @@ TEST(UpdateFlowTest, AFolderThatCannotTakeTheFileOrNoRecordedFolderEndsNothing)
         EXPECT_EQ(rig.window.icons[4], StepIcon::Cross) << c.what;
         EXPECT_EQ(rig.window.captions[4], c.caption) << c.what;
         EXPECT_EQ(rig.flow->Outcome(), UpdateOutcome::InstallFailed) << c.what;
-        EXPECT_FALSE(rig.Logged("terminate")) << c.what;
+        EXPECT_FALSE(rig.Logged("kill")) << c.what;
         EXPECT_FALSE(rig.Logged("commit")) << c.what;
         EXPECT_EQ(rig.settings.ReadText(Setting::Version), "0.9.916") << c.what;
         EXPECT_TRUE(rig.launcher.launched.empty()) << c.what;
@@ -355,7 +420,7 @@ TEST(UpdateFlowTest, FromTheEndOfTheProgramTheWindowCannotBeClosedUntilTheRunIsO
 {
     UpdaterRig installed;
     installed.Start();
-    EXPECT_LT(installed.Position("not closable"), installed.Position("terminate"));
+    EXPECT_LT(installed.Position("not closable"), installed.Position("kill"));
     EXPECT_FALSE(installed.window.closable);
     installed.Advance(2s);
     EXPECT_TRUE(installed.window.ended);

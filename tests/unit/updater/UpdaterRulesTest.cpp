@@ -2,7 +2,6 @@
 // program counts as the main program, the form of "UpDateTime" and "AppPath".
 
 #include "updater/DownloadProgressText.h"
-#include "updater/ProcessMatch.h"
 #include "updater/UpdateFlow.h"
 #include "updater/UpdateTimeFormat.h"
 
@@ -48,37 +47,6 @@ TEST(DownloadProgressTextTest, NoTotalKnownLeavesTheTextAlone)
     EXPECT_FALSE(DownloadProgressText({0, 0}).has_value());
     EXPECT_FALSE(DownloadProgressText({5000, 0}).has_value());
     EXPECT_FALSE(DownloadProgressText({5000, -1}).has_value());
-}
-
-TEST(ProcessNameRuleTest, TheMainProgramUnderItsLinuxAndWindowsNames)
-{
-    const std::map<std::string, bool> cases = {
-        {"lexoradict", true},
-        {"LexoraDict", true},
-        {"old_lexoradict", true},      // a renamed copy still counts, as on Windows
-        {"lexoradict.exe", true},      // a Windows name (e.g. under Wine)
-        {"LEXORADICT.EXE.bak", true},  // the Windows rule is a substring test
-        {"lexoradictupdate", false},   // the updater itself
-        {"lexoradictupdat", false},    // the kernel's 15-character short name of it
-        {"lexoradict-helper", false},
-        {"xlexoradictx", false},
-        {"bash", false},
-        {"", false},
-    };
-    for (const auto& [name, matches] : cases) {
-        EXPECT_EQ(MatchesProgramName(name, "lexoradict"), matches) << name;
-        EXPECT_EQ(MatchesProgramName(name, " LEXORADICT.exe "), matches) << name << " (Windows spelling)";
-    }
-    EXPECT_FALSE(MatchesProgramName("lexoradict", ""));
-}
-
-TEST(ProcessNameRuleTest, FindProcessIdTakesTheFirstListedMatch)
-{
-    const std::vector<ProcessEntry> processes = {
-        {7, "bash"}, {11, "lexoradictupdate"}, {12, "old_lexoradict"}, {13, "lexoradict"}};
-    EXPECT_EQ(FindProcessId(processes, kMainProgramExecutable), 12);
-    EXPECT_EQ(FindProcessId({{7, "bash"}, {11, "lexoradictupdate"}}, kMainProgramExecutable), 0);
-    EXPECT_EQ(FindProcessId({}, kMainProgramExecutable), 0);
 }
 
 LocalDateTime At(int hour, int minute, int second)

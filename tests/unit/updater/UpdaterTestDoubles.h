@@ -3,6 +3,7 @@
 // asked of it in the shared event log, so tests can check the order of things.
 
 #include "base/MessageBox.h"
+#include "base/ReleaseManifest.h"
 #include "base/TextCodec.h"
 #include "service/HttpTransport.h"
 #include "service/ProgramLauncher.h"
@@ -25,7 +26,7 @@ using EventLog = std::vector<std::string>;
 class ScriptedTransport final : public HttpTransport {
 public:
     explicit ScriptedTransport(EventLog& log) : log_(log) {}
-    std::optional<std::string> Get(const std::string& url) override
+    std::optional<std::string> Get(const std::string& url, std::size_t) override
     {
         requests.push_back(url);
         log_.push_back("GET " + url);
@@ -168,31 +169,39 @@ private:
     EventLog& log_;
 };
 
+// The signed manifest it hands out is `manifest` while `valid`; every file has `digest`.
 class ScriptedVerifier final : public SignatureVerifier {
 public:
     explicit ScriptedVerifier(EventLog& log) : log_(log) {}
-    bool Verify(const std::string& filePath, const std::string& signaturePath) const override
+    std::optional<std::string> ReadSigned(const std::string& filePath, const std::string& signaturePath,
+                                          std::size_t) const override
     {
         log_.push_back("verify " + filePath + " " + signaturePath);
-        return valid;
+        return valid ? std::optional(manifest) : std::nullopt;
+    }
+    std::optional<FileDigest> Digest(const std::string& filePath) const override
+    {
+        log_.push_back("digest " + filePath);
+        return digest;
     }
     bool valid = true;
+    std::string manifest = FormatReleaseManifest({{0, 9, 917}, 8192, std::string(64, 'a')});
+    std::optional<FileDigest> digest = FileDigest{8192, std::string(64, 'a')};
 
 private:
     EventLog& log_;
 };
 
+// Running programs by the path of their file.
 class ScriptedProcesses final : public ProcessTable {
 public:
     explicit ScriptedProcesses(EventLog& log) : log_(log) {}
-    std::vector<ProcessEntry> List() const override { return running; }
-    bool Terminate(std::int64_t processId) override
+    int EndProgram(const std::string& programPath) override
     {
-        log_.push_back("terminate " + std::to_string(processId));
-        std::erase_if(running, [processId](const ProcessEntry& p) { return p.id == processId; });
-        return true;
+        log_.push_back("kill " + programPath);
+        return static_cast<int>(std::erase(running, programPath));
     }
-    std::vector<ProcessEntry> running;
+    std::vector<std::string> running;
 
 private:
     EventLog& log_;
