@@ -118,6 +118,8 @@ activity. A tray icon shows whether the service can be reached.")
 
 set(CPACK_DEBIAN_LEXORA-SERVER_PACKAGE_NAME lexora-server)
 set(CPACK_DEBIAN_LEXORA-SERVER_PACKAGE_SECTION web)
+# The spelling dictionaries its suggestions use (without them it suggests from its own words only).
+set(CPACK_DEBIAN_LEXORA-SERVER_PACKAGE_RECOMMENDS "hunspell-en-us, hunspell-en-gb")
 set(CPACK_DEBIAN_LEXORA-SERVER_PACKAGE_CONTROL_EXTRA
     ${LEXORA_PACKAGING_DIR}/debian/conffiles ${LEXORA_PACKAGING_DIR}/debian/postinst
     ${LEXORA_PACKAGING_DIR}/debian/prerm ${LEXORA_PACKAGING_DIR}/debian/postrm)

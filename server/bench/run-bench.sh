@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Throughput of lexora-server's result pages with wrk (2 threads, 50 connections,
 # keep-alive, 127.0.0.1), beside nginx serving the same page as a static file on
-# the same machine. A measurement, not a test: it prints figures and fails only if
+# the same machine: an English result page, a Chinese one, and a not-found page with
+# spelling suggestions (warm: one misspelling, answered from the cache; cold: a new
+# misspelling on every request). Ends with the server's resident memory. A measurement, not a test: it prints figures and fails only if
 # something cannot run. Installs nginx when it is missing (root, Debian).
 #
-#   bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
+#   [LEXORA_BENCH_PORT=N] bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-${LEXORA_BUILD_DIR:-build}}
 seconds=${2:-10}
-server_port=18390
-nginx_port=18391
+# Other ports when these are taken: LEXORA_BENCH_PORT=N uses N and N + 1.
+server_port=${LEXORA_BENCH_PORT:-18390}
+nginx_port=$((server_port + 1))
 server="$build/server/lexora-server"
 [[ -x $server ]] || { echo "build lexora-server first: cmake --build $build --target lexora-server" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -35,8 +38,11 @@ mkdir -p "$work/release" "$work/www" "$work/nginx/logs"
 pids+=($!)
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$server_port/" >/dev/null && break; sleep 0.1; done
 
-# The same result page as a static file for nginx.
+# The same pages as static files for nginx.
+zh='%E8%8B%B9%E6%9E%9C'  # 苹果
 curl -fs "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916" >"$work/www/apple.html"
+curl -fs "http://127.0.0.1:$server_port/cs/search.asp?w=$zh&hs=BENCH&v=0.9.916" >"$work/www/zh.html"
+curl -fs "http://127.0.0.1:$server_port/cs/search.asp?w=recieve&hs=BENCH&v=0.9.916" >"$work/www/recieve.html"
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes auto;
 daemon off;
@@ -67,6 +73,17 @@ request = function()
 end
 LUA
 
+# A misspelling never asked before on every request: each one reaches Hunspell.
+cat >"$work/cold.lua" <<'LUA'
+local i = 0
+request = function()
+  i = i + 1
+  local n, tail = i, ""
+  while n > 0 do tail = tail .. string.char(97 + n % 26); n = math.floor(n / 26) end
+  return wrk.format("GET", "/cs/search.asp?w=recieve" .. tail .. "&hs=BENCH&v=0.9.916")
+end
+LUA
+
 run() {
   local label=$1; shift
   local rate
@@ -79,3 +96,9 @@ run "lexora-server result page (apple)" "http://127.0.0.1:$server_port/cs/search
 run "lexora-server result pages (10 words, mixed)" -s "$work/words.lua" "http://127.0.0.1:$server_port"
 run "lexora-server home page (the online probe)" "http://127.0.0.1:$server_port/?&4711"
 run "nginx, the apple result page as a static file" "http://127.0.0.1:$nginx_port/apple.html"
+run "lexora-server Chinese result page (苹果)" "http://127.0.0.1:$server_port/cs/search.asp?w=$zh&hs=BENCH&v=0.9.916"
+run "nginx, the 苹果 result page as a static file" "http://127.0.0.1:$nginx_port/zh.html"
+run "lexora-server not found, suggestions (recieve, warm)" "http://127.0.0.1:$server_port/cs/search.asp?w=recieve&hs=BENCH&v=0.9.916"
+run "nginx, the recieve page as a static file" "http://127.0.0.1:$nginx_port/recieve.html"
+run "lexora-server not found, suggestions (cold)" -s "$work/cold.lua" "http://127.0.0.1:$server_port"
+echo "lexora-server resident memory after the runs: $(awk '/VmRSS/ {print $2, $3}' "/proc/${pids[0]}/status")"

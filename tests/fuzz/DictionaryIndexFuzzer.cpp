@@ -46,5 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             touched = touched + Touch(base) + static_cast<unsigned char>(partOfSpeech);
         }
     }
+    for (const std::string_view key : {"苹果", "学", "学习", "卡拉ok", "", "a"}) {
+        if (const auto entry = dictionary->FindChinese(key)) {
+            touched = touched + Touch(entry->form);
+            for (const auto& reading : entry->readings) {
+                touched = touched + Touch(reading.pinyin);
+                for (const auto& equivalent : reading.equivalents) {
+                    touched = touched + Touch(equivalent);
+                }
+            }
+        }
+        touched = touched + dictionary->ProbeChinese(key).count;
+    }
     return 0;
 }

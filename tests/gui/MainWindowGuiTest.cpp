@@ -118,7 +118,10 @@ TEST_F(MainWindowGui, TypedWordsComeBackAsTypedAndWordsWithAnApostropheAreRecord
         {QStringLiteral("can't"), true},
         {QStringLiteral("jack-o'-lantern"), true},
         {QStringLiteral("ice cream"), false},
+        {QStringLiteral("look up"), false},
+        // Chinese pages carry the content marker: the box is filled from the address, decoded.
         {QStringLiteral("苹果"), false},
+        {QStringLiteral("我爱学习"), false},
     };
     std::vector<std::string> recorded;
     for (const auto& c : cases) {

@@ -7,10 +7,12 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <map>
 #include <string>
 
 #include "builder/CedictSource.h"
+#include "builder/ChineseWords.h"
 #include "builder/EquivalentRanker.h"
 #include "builder/IndexWriter.h"
 #include "builder/WordNetSource.h"
@@ -52,7 +54,8 @@ int main(int argc, char** argv)
     try {
         const WordNetData wordNet = ReadWordNet(argv[1]);
         const CedictData cedict = ReadCedict(argv[2]);
-        const EquivalentRanker ranker(cedict, ReadWordCounts(argv[3]));
+        const auto wordCounts = ReadWordCounts(argv[3]);
+        const EquivalentRanker ranker(cedict, wordCounts);
 
         std::map<std::string, Headword> headwords;
         for (const auto& [lemma, synsets] : wordNet.lemmas) {
@@ -84,8 +87,24 @@ int main(int argc, char** argv)
         for (const Synset& synset : wordNet.synsets) {
             writer.AddSynset(synset.partOfSpeech, synset.words, synset.gloss);
         }
+        // How common an English word is: how often WordNet's corpus tagged its senses, and how
+        // many CC-CEDICT glosses it is (common words gloss many Chinese words).
+        std::map<std::string, EnglishWord> english;
         for (const auto& [headword, data] : headwords) {
-            writer.AddEntry(headword, ranker.Rank(headword, data.verbShare, kEquivalentsShown), data.synsets);
+            const auto tagged = wordNet.taggedCounts.find(headword);
+            const double taggedCount = tagged == wordNet.taggedCounts.end() ? 0.0 : tagged->second;
+            EnglishWord& word = english[headword];
+            word.equivalents = ranker.Rank(headword, data.verbShare, kEquivalentsShown);
+            // WordNet leaves out function words (which, with, she), the commonest of all: their
+            // count of glosses weighs double.
+            const double glossWeight = data.synsets.empty() ? 1.0 : 0.5;
+            word.commonness =
+                std::log1p(taggedCount) + glossWeight * std::log1p(static_cast<double>(ranker.GlossUses(headword)));
+            writer.AddEntry(headword, word.equivalents, data.synsets, word.commonness);
+        }
+        const std::vector<ChineseWord> chinese = BuildChineseWords(cedict, ranker, wordCounts, english);
+        for (const ChineseWord& word : chinese) {
+            writer.AddChineseWord(word.key, word.form, word.readings, word.count);
         }
         for (const auto& [inflected, base] : wordNet.irregular) {
             writer.AddIrregularForm(inflected, base.first, base.second);
@@ -96,8 +115,8 @@ int main(int argc, char** argv)
         writer.Write(output.string());
         WriteText(output.parent_path() / "NOTICE-wordnet.txt", wordNet.licence);
         WriteText(output.parent_path() / "NOTICE-cc-cedict.txt", cedict.licence);
-        std::printf("dictionary index: %zu headwords, %zu senses, %zu Chinese entries → %s\n", headwords.size(),
-                    wordNet.synsets.size(), cedict.entries.size(), output.c_str());
+        std::printf("dictionary index: %zu headwords, %zu senses, %zu Chinese entries as %zu Chinese words → %s\n",
+                    headwords.size(), wordNet.synsets.size(), cedict.entries.size(), chinese.size(), output.c_str());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lexora-index-builder: %s\n", error.what());

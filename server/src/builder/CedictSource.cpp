@@ -36,7 +36,8 @@ CedictData ReadCedict(const std::string& path)
         if (space == std::string::npos || open == std::string::npos || close == std::string::npos || open < space) {
             continue;  // the closing "`;" of the wrapper, blank lines
         }
-        CedictEntry entry{line.substr(space + 1, open - space - 1), line.substr(open + 2, close - open - 2), {}};
+        CedictEntry entry{line.substr(0, space), line.substr(space + 1, open - space - 1),
+                          line.substr(open + 2, close - open - 2), {}};
         std::istringstream senses(line.substr(close + 3));
         for (std::string sense; std::getline(senses, sense, '/');) {
             if (!sense.empty() && sense != "`;") {

@@ -10,6 +10,7 @@
 namespace lexora::builder {
 
 struct CedictEntry {
+    std::string traditional;
     std::string simplified;
     std::string pinyin;
     std::vector<std::string> senses;

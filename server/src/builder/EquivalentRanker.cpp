@@ -30,7 +30,7 @@ bool IsProperNoun(const std::string& pinyin)
     return !pinyin.empty() && std::isupper(static_cast<unsigned char>(pinyin[0]));
 }
 
-double SenseWeight(const std::string& sense)
+double RegisterWeight(const std::string& sense)
 {
     double weight = 1.0;
     for (const Marker& marker : kSenseMarkers) {
@@ -58,24 +58,33 @@ size_t CountWords(std::string_view text)
 
 }  // namespace
 
-std::string EquivalentRanker::NormaliseGloss(std::string_view part, bool& verbForm)
+std::string EquivalentRanker::WithoutNotes(std::string_view part)
 {
     std::string text;
     int depth = 0;
     for (char c : part) {
         depth += c == '(';
         if (depth == 0) {
-            text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            text += c;
         }
         depth -= c == ')' && depth > 0;
     }
-    std::string normal;
+    std::string single;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-        normal += (normal.empty() ? "" : " ") + word;
+        single += (single.empty() ? "" : " ") + word;
     }
-    while (!normal.empty() && std::string_view(".,!?:").find(normal.back()) != std::string_view::npos) {
-        normal.pop_back();
+    while (!single.empty() && std::string_view(".,;:!?").find(single.back()) != std::string_view::npos) {
+        single.pop_back();
+    }
+    return single;
+}
+
+std::string EquivalentRanker::NormaliseGloss(std::string_view part, bool& verbForm)
+{
+    std::string normal = WithoutNotes(part);
+    for (char& c : normal) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     verbForm = normal.starts_with("to ");
     for (std::string_view lead : {"to ", "a ", "an ", "the "}) {
@@ -98,16 +107,16 @@ EquivalentRanker::EquivalentRanker(const CedictData& cedict, const std::unordere
         if (IsProperNoun(entry.pinyin)) {
             weight *= 0.1;
         }
-        // A character that is also a variant spelling of another is rarely the word to learn.
-        const bool variant = std::any_of(entry.senses.begin(), entry.senses.end(),
-            [](const std::string& sense) { return sense.find("variant of") != std::string::npos; });
+        // A character that is first of all a variant spelling of another is rarely the word to learn
+        // (喝 "to drink", also a variant of 嗬, is not such a one).
+        const bool variant = entry.senses.front().find("variant of") != std::string::npos;
         if (variant) {
             weight *= 0.3;
         }
         entryWeight_.push_back(weight);
         senseWeight_.emplace_back();
         for (uint16_t s = 0; s < entry.senses.size(); ++s) {
-            senseWeight_.back().push_back(SenseWeight(entry.senses[s]));
+            senseWeight_.back().push_back(RegisterWeight(entry.senses[s]));
             const auto parts = SplitParts(entry.senses[s]);
             for (uint16_t p = 0; p < parts.size(); ++p) {
                 bool verbForm = false;

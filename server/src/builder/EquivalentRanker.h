@@ -26,6 +26,20 @@ public:
     // exactly; the builder adds those WordNet lacks as headwords of their own.
     std::vector<std::string> SingleWordGlosses() const;
 
+    // How good a learner's word a CC-CEDICT entry is (corpus count, proper noun, variant,
+    // number of senses), and how much one of its senses counts (register, kind).
+    double EntryWeight(size_t entry) const { return entryWeight_[entry]; }
+    double SenseWeight(size_t entry, size_t sense) const { return senseWeight_[entry][sense]; }
+    // Number of CC-CEDICT gloss parts that are exactly `word`: common English words gloss many entries.
+    size_t GlossUses(const std::string& word) const
+    {
+        const auto uses = exact_.find(word);
+        return uses == exact_.end() ? 0 : uses->second.size();
+    }
+
+    // A gloss part without bracketed notes, with single blanks and no final punctuation; case kept.
+    static std::string WithoutNotes(std::string_view part);
+
     // The normal form a gloss part is matched in: lower-case, without bracketed
     // notes, a leading "to " or article, and surplus blanks.
     static std::string NormaliseGloss(std::string_view part, bool& verbForm);

@@ -35,15 +35,27 @@ uint32_t IndexWriter::AddSynset(char partOfSpeech, std::string_view words, std::
 }
 
 void IndexWriter::AddEntry(std::string_view headword, const std::vector<std::string>& equivalents,
-                           const std::vector<uint32_t>& synsets)
+                           const std::vector<uint32_t>& synsets, double commonness)
 {
     std::string joined;
     for (const std::string& equivalent : equivalents) {
         joined += (joined.empty() ? "" : "\t") + equivalent;
     }
     tables_.entries.push_back({AddText(headword), AddText(joined), static_cast<uint32_t>(tables_.senseRefs.size()),
-                               static_cast<uint32_t>(synsets.size())});
+                               static_cast<uint32_t>(synsets.size()),
+                               static_cast<uint32_t>(std::clamp(commonness * 100.0, 0.0, 4.0e9))});
     tables_.senseRefs.insert(tables_.senseRefs.end(), synsets.begin(), synsets.end());
+}
+
+void IndexWriter::AddChineseWord(std::string_view key, std::string_view form, std::string_view readings,
+                                 uint32_t count)
+{
+    auto [text, added] = readingsText_.try_emplace(std::string(readings));
+    if (added) {
+        text->second = AddText(readings);
+    }
+    const index::TextRef keyRef = AddText(key);
+    tables_.chinese.push_back({keyRef, form == key ? keyRef : AddText(form), text->second, count});
 }
 
 void IndexWriter::AddIrregularForm(std::string_view inflected, char partOfSpeech, std::string_view base)
@@ -58,7 +70,9 @@ void IndexWriter::Write(const std::string& path)
         [&](const auto& a, const auto& b) { return text(a.inflected) < text(b.inflected); });
     const bool sorted = std::is_sorted(tables_.entries.begin(), tables_.entries.end(),
         [&](const auto& a, const auto& b) { return text(a.headword) < text(b.headword); });
-    if (!sorted) {
+    const bool chineseSorted = std::is_sorted(tables_.chinese.begin(), tables_.chinese.end(),
+        [&](const auto& a, const auto& b) { return text(a.key) < text(b.key); });
+    if (!sorted || !chineseSorted) {
         throw std::logic_error("headwords were not added in order");
     }
     index::IndexHeader header{};
@@ -67,6 +81,7 @@ void IndexWriter::Write(const std::string& path)
     header.synsetCount = static_cast<uint32_t>(tables_.synsets.size());
     header.senseRefCount = static_cast<uint32_t>(tables_.senseRefs.size());
     header.exceptionCount = static_cast<uint32_t>(tables_.exceptions.size());
+    header.chineseCount = static_cast<uint32_t>(tables_.chinese.size());
     header.blobSize = static_cast<uint32_t>(tables_.blob.size());
     header.notice = tables_.notice;
 
@@ -78,6 +93,7 @@ void IndexWriter::Write(const std::string& path)
         WriteArray(file, tables_.synsets);
         WriteArray(file, tables_.senseRefs);
         WriteArray(file, tables_.exceptions);
+        WriteArray(file, tables_.chinese);
         file.write(tables_.blob.data(), static_cast<std::streamsize>(tables_.blob.size()));
         if (!file.flush()) {
             throw std::runtime_error("cannot write " + temporary);

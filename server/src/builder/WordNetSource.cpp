@@ -104,10 +104,14 @@ WordNetData ReadWordNet(const std::string& folder)
             size_t synsetCount = 0, pointerCount = 0;
             fields >> lemma >> pos >> synsetCount >> pointerCount;
             std::string skip;
-            for (size_t i = 0; i < pointerCount + 2; ++i) {
+            for (size_t i = 0; i < pointerCount + 1; ++i) {
                 fields >> skip;
             }
-            auto& senses = wordNet.lemmas[Lower(Readable(lemma))];
+            uint32_t tagged = 0;
+            fields >> tagged;
+            const std::string key = Lower(Readable(lemma));
+            wordNet.taggedCounts[key] += tagged;
+            auto& senses = wordNet.lemmas[key];
             for (size_t i = 0; i < synsetCount; ++i) {
                 size_t offset = 0;
                 fields >> offset;

@@ -20,6 +20,8 @@ struct WordNetData {
     std::map<std::string, std::vector<uint32_t>> lemmas;
     // irregular form → (part of speech, base form)
     std::multimap<std::string, std::pair<char, std::string>> irregular;
+    // lower-case lemma → how often its senses were tagged in WordNet's corpus, all parts of speech
+    std::map<std::string, uint32_t> taggedCounts;
     std::string licence;  // the notice at the head of the data files
 };
 

@@ -1,5 +1,7 @@
 #include "http/QueryText.h"
 
+#include <iconv.h>
+
 namespace lexora {
 namespace {
 
@@ -43,7 +45,63 @@ std::string_view WithoutFetchSuffix(std::string_view query)
     return query;
 }
 
+// One iconv descriptor per thread: iconv keeps state between calls.
+class GbkDecoder {
+public:
+    GbkDecoder() : handle_(iconv_open("UTF-8", "GBK")) {}
+    ~GbkDecoder()
+    {
+        if (handle_ != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(handle_);
+        }
+    }
+    GbkDecoder(const GbkDecoder&) = delete;
+    GbkDecoder& operator=(const GbkDecoder&) = delete;
+
+    std::optional<std::string> Decode(std::string_view bytes)
+    {
+        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+            return std::nullopt;
+        }
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        std::string output(bytes.size() * 2 + 4, '\0');  // a GBK pair is at most 3 bytes of UTF-8
+        char* in = const_cast<char*>(bytes.data());
+        size_t inLeft = bytes.size();
+        char* out = output.data();
+        size_t outLeft = output.size();
+        if (iconv(handle_, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
+            return std::nullopt;
+        }
+        output.resize(output.size() - outLeft);
+        return output;
+    }
+
+private:
+    iconv_t handle_;
+};
+
 }  // namespace
+
+std::optional<std::string> GbkToUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            continue;
+        }
+        const auto trail = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) {
+            return std::nullopt;
+        }
+        ++i;
+    }
+    thread_local GbkDecoder decoder;
+    std::optional<std::string> text = decoder.Decode(bytes);
+    if (!text || !IsValidUtf8(*text)) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 std::string_view RequestTarget::Parameter(std::string_view name) const
 {
@@ -138,7 +196,13 @@ std::optional<RequestTarget> ParseTarget(std::string_view target)
         // "+" stays itself: the program and browsers send a blank as "%20" and mean "+" by "+" (c++).
         auto key = PercentDecode(pair.substr(0, equals), false);
         auto value = PercentDecode(equals == std::string_view::npos ? "" : pair.substr(equals + 1), false);
-        if (!key || !value || !IsValidUtf8(*key) || !IsValidUtf8(*value)) {
+        if (key && !IsValidUtf8(*key)) {
+            key = GbkToUtf8(*key);
+        }
+        if (value && !IsValidUtf8(*value)) {
+            value = GbkToUtf8(*value);
+        }
+        if (!key || !value) {
             return std::nullopt;
         }
         parsed.parameters.emplace_back(std::move(*key), std::move(*value));

@@ -13,7 +13,9 @@ namespace lexora {
 
 struct RequestTarget {
     std::string path;  // with one leading slash, not decoded
-    std::vector<std::pair<std::string, std::string>> parameters;  // decoded, valid UTF-8
+    // Decoded, valid UTF-8: bytes that are not UTF-8 are read as GBK (code page 936), as
+    // older clients send them.
+    std::vector<std::pair<std::string, std::string>> parameters;
 
     // The first value of `name`, or empty text.
     std::string_view Parameter(std::string_view name) const;
@@ -23,6 +25,10 @@ struct RequestTarget {
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsBlank);
 
 bool IsValidUtf8(std::string_view text);
+
+// GBK (code page 936) bytes as UTF-8: ASCII, and pairs of a lead byte 0x81–0xFE with a trail
+// byte 0x40–0xFE (not 0x7F) that the code page maps; empty for anything else.
+std::optional<std::string> GbkToUtf8(std::string_view bytes);
 
 // Splits and decodes a raw request target; empty when it is not well formed.
 std::optional<RequestTarget> ParseTarget(std::string_view target);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "http/QueryText.h"
+#include "index/ChineseText.h"
 #include "pages/AdvertText.h"
 
 namespace lexora {
@@ -39,8 +40,9 @@ std::string UtcNow()
 }  // namespace
 
 ServiceRouter::ServiceRouter(const DictionaryIndex& dictionary, ReportIntake& reports, const ReleaseFolder& release,
-                             Pronouncer& pronouncer, std::string_view baseUrl)
-    : lookup_(dictionary), reports_(reports), release_(release), pronouncer_(pronouncer), pages_(dictionary.Notice()),
+                             Pronouncer& pronouncer, std::string_view baseUrl, std::string hunspellFolder)
+    : lookup_(dictionary), chinese_(dictionary), suggester_(dictionary, std::move(hunspellFolder)),
+      reports_(reports), release_(release), pronouncer_(pronouncer), pages_(dictionary.Notice()),
       advertText_(AdvertTextBody(baseUrl))
 {
 }
@@ -99,9 +101,16 @@ Reply ServiceRouter::Search(std::string_view word) const
     if (!IsPrintable(word, kMaxWordBytes)) {
         return Error(400, "查询的单词太长或含有控制字符");
     }
+    if (ContainsHan(word)) {
+        const std::optional<ChineseAnswer> answer = chinese_.Look(word);
+        if (!answer) {
+            return {200, std::string(kHtml), pages_.NotFoundPage(word)};
+        }
+        return {200, std::string(kHtml), pages_.ChineseResultPage(*answer, lookup_)};
+    }
     const std::optional<LookupResult> result = lookup_.Look(word);
     if (!result) {
-        return {200, std::string(kHtml), pages_.NotFoundPage(word)};
+        return {200, std::string(kHtml), pages_.NotFoundPage(word, suggester_.Suggest(word))};
     }
     return {200, std::string(kHtml), pages_.ResultPage(*result, pronouncer_.Symbols(result->searched))};
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "index/ChineseLookup.h"
 #include "index/WordLookup.h"
 #include "pages/PageRenderer.h"
 #include "release/ReleaseFolder.h"
 #include "reports/ReportIntake.h"
 #include "speech/Pronouncer.h"
+#include "spelling/SpellingSuggester.h"
 
 namespace lexora {
 
@@ -34,8 +36,11 @@ struct Reply {
 class ServiceRouter {
 public:
     // `baseUrl` is the address clients reach the service at, ending in "/".
+    // `hunspellFolder`: where the spelling dictionaries are (see SpellingSuggester).
     ServiceRouter(const DictionaryIndex& dictionary, ReportIntake& reports, const ReleaseFolder& release,
-                  Pronouncer& pronouncer, std::string_view baseUrl);
+                  Pronouncer& pronouncer, std::string_view baseUrl, std::string hunspellFolder = kHunspellFolder);
+
+    static constexpr const char* kHunspellFolder = "/usr/share/hunspell";
 
     Reply Handle(std::string_view target, std::string_view clientAddress) const;
     // The address a request came from: the peer's, or a trusted load balancer's X-Real-IP.
@@ -54,6 +59,8 @@ private:
     Reply Error(int status, std::string_view message) const;
 
     WordLookup lookup_;
+    ChineseLookup chinese_;
+    SpellingSuggester suggester_;
     ReportIntake& reports_;
     const ReleaseFolder& release_;
     Pronouncer& pronouncer_;

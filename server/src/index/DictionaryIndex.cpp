@@ -76,6 +76,7 @@ std::optional<DictionaryIndex> DictionaryIndex::Parse(std::string bytes, const s
                           ReadArray(bytes, position, header.synsetCount, dictionary.tables_.synsets) &&
                           ReadArray(bytes, position, header.senseRefCount, dictionary.tables_.senseRefs) &&
                           ReadArray(bytes, position, header.exceptionCount, dictionary.tables_.exceptions) &&
+                          ReadArray(bytes, position, header.chineseCount, dictionary.tables_.chinese) &&
                           bytes.size() - position == header.blobSize;
     if (!complete) {
         error = name + " is truncated or damaged";
@@ -125,7 +126,13 @@ bool DictionaryIndex::Check(std::string& error) const
             return false;
         }
     }
-    // Look-ups search both tables by halves: out of order, they would miss words silently.
+    for (const auto& record : tables_.chinese) {
+        if (!inBlob(record.key) || !inBlob(record.form) || !inBlob(record.readings)) {
+            error = "Chinese word out of range";
+            return false;
+        }
+    }
+    // Look-ups search the tables by halves: out of order, they would miss words silently.
     const auto& entries = tables_.entries;
     for (size_t i = 1; i < entries.size(); ++i) {
         if (!(Text(entries[i - 1].headword) < Text(entries[i].headword))) {
@@ -137,6 +144,13 @@ bool DictionaryIndex::Check(std::string& error) const
     for (size_t i = 1; i < exceptions.size(); ++i) {
         if (Text(exceptions[i].inflected) < Text(exceptions[i - 1].inflected)) {
             error = "irregular forms out of order";
+            return false;
+        }
+    }
+    const auto& chinese = tables_.chinese;
+    for (size_t i = 1; i < chinese.size(); ++i) {
+        if (!(Text(chinese[i - 1].key) < Text(chinese[i].key))) {
+            error = "Chinese words out of order";
             return false;
         }
     }
@@ -182,6 +196,57 @@ size_t DictionaryIndex::SenseCount(std::string_view headword, char partOfSpeech)
         count += synset.partOfSpeech == static_cast<uint32_t>(partOfSpeech);
     }
     return count;
+}
+
+double DictionaryIndex::Commonness(std::string_view headword) const
+{
+    const index::EntryRecord* record = FindRecord(headword);
+    return record == nullptr ? 0.0 : record->commonness / 100.0;
+}
+
+DictionaryIndex::ChineseProbe DictionaryIndex::ProbeChinese(std::string_view key) const
+{
+    const auto found = std::lower_bound(tables_.chinese.begin(), tables_.chinese.end(), key,
+        [this](const index::ChineseRecord& record, std::string_view k) { return Text(record.key) < k; });
+    ChineseProbe probe;
+    if (found == tables_.chinese.end()) {
+        return probe;
+    }
+    const std::string_view first = Text(found->key);
+    probe.found = first == key;
+    probe.count = probe.found ? found->count : 0;
+    const auto next = probe.found ? found + 1 : found;
+    probe.extends = next != tables_.chinese.end() && Text(next->key).starts_with(key);
+    return probe;
+}
+
+std::optional<ChineseEntry> DictionaryIndex::FindChinese(std::string_view key) const
+{
+    const auto found = std::lower_bound(tables_.chinese.begin(), tables_.chinese.end(), key,
+        [this](const index::ChineseRecord& record, std::string_view k) { return Text(record.key) < k; });
+    if (found == tables_.chinese.end() || Text(found->key) != key) {
+        return std::nullopt;
+    }
+    ChineseEntry entry{Text(found->form), {}};
+    std::string_view lines = Text(found->readings);
+    while (!lines.empty()) {
+        const size_t newline = lines.find('\n');
+        std::string_view line = lines.substr(0, newline);
+        lines = newline == std::string_view::npos ? std::string_view{} : lines.substr(newline + 1);
+        ChineseReading reading;
+        for (bool first = true; !line.empty() || first; first = false) {
+            const size_t tab = line.find('\t');
+            const std::string_view field = line.substr(0, tab);
+            line = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+            if (first) {
+                reading.pinyin = field;
+            } else {
+                reading.equivalents.push_back(field);
+            }
+        }
+        entry.readings.push_back(std::move(reading));
+    }
+    return entry;
 }
 
 std::vector<std::pair<char, std::string_view>> DictionaryIndex::BaseFormsOf(std::string_view inflected) const

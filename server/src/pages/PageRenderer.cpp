@@ -22,7 +22,9 @@ constexpr std::string_view kStyle =
     "color:#444;margin-right:10px}.acc{display:inline-block;max-width:100%}"
     ".say{font:inherit;font-size:12px;line-height:16px;padding:0 6px;margin:0 4px 0 0;border:1px solid #9bc3e6;"
     "border-radius:9px;background:#eef6fd;color:#06c;cursor:pointer}.say:hover{background:#d8ebfb}"
-    ".say:before{content:'\\25B6';font-size:9px;margin-right:3px;vertical-align:1px}";
+    ".say:before{content:'\\25B6';font-size:9px;margin-right:3px;vertical-align:1px}"
+    ".py{font-family:'Lucida Sans Unicode','Segoe UI','DejaVu Sans','Noto Sans',sans-serif;color:#444;"
+    "font-weight:normal;margin-left:6px}.en a{margin-right:2px}.seg{margin:4px 0 0}";
 
 constexpr std::string_view kFooter =
     "<footer>英文释义：WordNet 3.0（普林斯顿大学）· 中文对应词：CC-CEDICT（CC BY-SA 4.0）</footer>";
@@ -106,6 +108,23 @@ std::string AudioPlayer(const LookupResult& result, const std::optional<Phonetic
     accent("us", "美", "美式发音", symbols->american);
     html += "</h4>";
     return html;
+}
+
+std::string SearchLink(std::string_view word)
+{
+    return "<a href=\"search.asp?w=" + HtmlEscape(PercentEncode(word)) + "\">" + HtmlEscape(word) + "</a>";
+}
+
+// English equivalents, best first: links where the English side of the index answers them.
+void AppendEquivalents(std::string& html, const std::vector<std::string_view>& equivalents, size_t limit,
+                       const WordLookup& english)
+{
+    html += "<p class=en>";
+    for (size_t i = 0; i < equivalents.size() && i < limit; ++i) {
+        html += i ? "; " : "";
+        html += english.Look(equivalents[i]) ? SearchLink(equivalents[i]) : HtmlEscape(equivalents[i]);
+    }
+    html += "</p>";
 }
 
 }  // namespace
@@ -212,11 +231,47 @@ std::string PageRenderer::ResultPage(const LookupResult& result, const std::opti
     return Page(HtmlEscape(entry.headword) + " - Lexora词典", body);
 }
 
-std::string PageRenderer::NotFoundPage(std::string_view word) const
+std::string PageRenderer::ChineseResultPage(const ChineseAnswer& answer, const WordLookup& english) const
 {
-    return Page("没有找到 - Lexora词典",
-        "<p>没有找到相关“" + HtmlEscape(word) + "”的释义。</p>\n"
-        "<p class=note>请检查拼写，或输入单词的原形再试一次。</p>\n" + std::string(kFooter));
+    std::string body = "<div class=content>\n<h1>" + HtmlEscape(answer.query) + "</h1>\n";
+    if (answer.whole) {
+        for (const ChineseReading& reading : answer.whole->readings) {
+            body += "<h3><span class=py>" + HtmlEscape(reading.pinyin) + "</span></h3>";
+            AppendEquivalents(body, reading.equivalents, reading.equivalents.size(), english);
+            body += "\n";
+        }
+    } else {
+        body += "<p class=note>词典中没有“" + HtmlEscape(answer.query) + "”这一词条，下面逐词给出释义。</p>\n";
+        for (const ChineseSegment& segment : answer.segments) {
+            body += "<h3 class=seg>" + SearchLink(segment.text);
+            if (segment.entry && !segment.entry->readings.empty()) {
+                const ChineseReading& reading = segment.entry->readings.front();
+                body += "<span class=py>" + HtmlEscape(reading.pinyin) + "</span></h3>";
+                AppendEquivalents(body, reading.equivalents, 4, english);
+            } else {
+                body += "</h3>";
+            }
+            body += "\n";
+        }
+    }
+    body += "</div>\n";
+    body += kFooter;
+    return Page(HtmlEscape(answer.query) + " - Lexora词典", body);
+}
+
+std::string PageRenderer::NotFoundPage(std::string_view word, const std::vector<std::string>& suggestions) const
+{
+    std::string body = "<p>没有找到相关“" + HtmlEscape(word) + "”的释义。</p>\n";
+    if (suggestions.empty()) {
+        body += "<p class=note>请检查拼写，或输入单词的原形再试一次。</p>\n";
+    } else {
+        body += "<p>您要找的是不是：";
+        for (size_t i = 0; i < suggestions.size(); ++i) {
+            body += (i ? " · " : "") + SearchLink(suggestions[i]);
+        }
+        body += "</p>\n";
+    }
+    return Page("没有找到 - Lexora词典", body + std::string(kFooter));
 }
 
 std::string PageRenderer::ErrorPage(int status, std::string_view message) const

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "index/ChineseLookup.h"
 #include "index/WordLookup.h"
 #include "speech/Pronouncer.h"
 
@@ -27,8 +28,12 @@ public:
     // by, and the audio-player heading "<h4 id=audioplayer>": with the searched form's
     // phonetic symbols and play buttons when `symbols` are known, empty otherwise.
     std::string ResultPage(const LookupResult& result, const std::optional<PhoneticSymbols>& symbols) const;
-    // Holds "没有找到相关" and no content block.
-    std::string NotFoundPage(std::string_view word) const;
+    // A Chinese word with its readings (pinyin, English equivalents), or a phrase word by
+    // word. Holds "<div class=content>" too, and no audio-player heading. Equivalents that
+    // `english` answers are links to their result pages.
+    std::string ChineseResultPage(const ChineseAnswer& answer, const WordLookup& english) const;
+    // Holds "没有找到相关" and no content block; `suggestions` as links, best first.
+    std::string NotFoundPage(std::string_view word, const std::vector<std::string>& suggestions = {}) const;
     std::string ErrorPage(int status, std::string_view message) const;
 
 private:

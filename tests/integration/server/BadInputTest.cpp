@@ -36,11 +36,9 @@ TEST_P(BadInputStoreTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServin
         {"broken escape", "/cs/search.asp?w=%ZZ&hs=X&v=1"},
         {"truncated escape", "/cs/search.asp?w=abc%4&hs=X&v=1"},
         {"escape at the end", "/cs/search.asp?w=abc%"},
-        {"invalid UTF-8 escaped", "/cs/search.asp?w=%C3%28&hs=X&v=1"},
-        {"truncated UTF-8", "/cs/search.asp?w=%E4%B8&hs=X&v=1"},
-        {"GBK bytes escaped", "/cs/search.asp?w=%B0%A1&hs=X&v=1"},
-        {"GBK bytes raw", "/cs/search.asp?w=\xB0\xA1&hs=X&v=1"},
-        {"overlong UTF-8 slash", "/cs/search.asp?w=%C0%AF&hs=X&v=1"},
+        {"invalid UTF-8 escaped, no GBK either", "/cs/search.asp?w=%C3%28&hs=X&v=1"},
+        {"truncated UTF-8, an odd byte for GBK", "/cs/search.asp?w=%E4%B8%AD%E6%96&hs=X&v=1"},
+        {"overlong UTF-8 slash, an odd byte for GBK", "/cs/search.asp?w=%E0%80%AF&hs=X&v=1"},
         {"NUL in word", "/cs/search.asp?w=go%00&hs=X&v=1"},
         {"audio of an overlong word", "/cs/audio.asp?w=" + std::string(500, 'a') + "&v=gb"},
         {"audio with a control character", "/cs/audio.asp?w=wa%0Dter&v=gb"},
@@ -84,6 +82,57 @@ TEST_P(BadInputStoreTest, EveryBadRequestIsRefusedWith4xxAndTheServerKeepsServin
 }
 
 LEXORA_BOTH_STORES(BadInputStoreTest);
+
+// Queries of every odd kind get a 4xx answer or the not-found page, and never reach
+// the spelling dictionaries unless they are one plausible word.
+TEST(BadInputTest, OddSearchQueriesGetA4xxOrTheNotFoundPage)
+{
+    LiveServer server;
+    enum class Answer { Refused, NotFound, Page };
+    struct Case {
+        std::string name;
+        std::string word;  // as sent after "w="
+        Answer answer;
+    };
+    std::string overlongChinese;
+    for (int i = 0; i < 40; ++i) overlongChinese += "%E8%8B%B9";
+    const Case cases[] = {
+        {"a word of 10,000 letters", std::string(10000, 'a'), Answer::Refused},
+        {"an overlong Chinese query", overlongChinese, Answer::Refused},
+        {"a lone high surrogate", "%ED%A0%80", Answer::Refused},
+        {"a lone low surrogate", "ab%ED%B0%80", Answer::Refused},
+        {"a surrogate pair in UTF-8's form: even, so it is read as GBK", "%ED%A0%BD%ED%B8%80", Answer::Page},
+        {"invalid UTF-8 and no GBK", "%FF%FE", Answer::Refused},
+        {"a GBK lead byte alone", "apple%C6", Answer::Refused},
+        {"Latin and Cyrillic mixed", "%D0%B0pple", Answer::NotFound},
+        {"Latin and Greek mixed", "w%CE%BFrd", Answer::NotFound},
+        {"a private-use character", "%EE%80%80", Answer::NotFound},
+        {"a private-use character of plane 15", "%F3%B0%80%80", Answer::NotFound},
+        {"an unassigned code point", "%CD%B8", Answer::NotFound},
+        {"a noncharacter", "%EF%BF%BF", Answer::NotFound},
+        {"only punctuation", "%21%3F%2E%2C%3B", Answer::NotFound},
+        {"only Chinese punctuation", "%EF%BC%8C%E3%80%82%EF%BC%81", Answer::NotFound},
+        {"only blanks", "%20%20%20", Answer::NotFound},
+        {"a word of 100 letters, the most allowed", std::string(100, 'q'), Answer::NotFound},
+        {"30 letters of nonsense", "qwrtpsdfghjklzxcvbnmqwrtpsdfgh", Answer::NotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = server.Get("/cs/search.asp?w=" + c.word + "&hs=X&v=1");
+        ASSERT_TRUE(result) << "no answer";
+        if (c.answer == Answer::Refused) {
+            EXPECT_GE(result->status, 400);
+            EXPECT_LT(result->status, 500);
+        } else if (c.answer == Answer::Page) {
+            EXPECT_EQ(result->status, 200);
+        } else {
+            EXPECT_EQ(result->status, 200);
+            EXPECT_NE(result->body.find("没有找到相关"), std::string::npos);
+            EXPECT_EQ(result->body.find("<div class=content>"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(server.Get("/cs/search.asp?w=go&hs=X&v=1")->status, 200);
+}
 
 // Sends `head`, `fillerBytes` bytes of `filler` repeated, then `tail` on one connection; returns the
 // status line of the answer, or empty text.
