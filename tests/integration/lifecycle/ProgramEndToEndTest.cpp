@@ -395,7 +395,7 @@ TEST_F(ProgramEndToEndTest, ALookupFromTheCommandLineIsDoneByTheRunningInstance)
     // No instance yet: the program starts as usual, then looks the text up.
     Child& first = Start(folder_, {"--lookup", "\u201Capple,\u201D"});
     WaitForStartReport(1);
-    EXPECT_TRUE(WaitFor([&] { return desktop.HasVisibleWindow(first.pid, "Lexora桌面版"); }));
+    ASSERT_TRUE(WaitFor([&] { return desktop.HasVisibleWindow(first.pid, "Lexora桌面版"); }));
     ASSERT_TRUE(WaitFor([&] { return HistoryHolds(folder_, "apple"); })) << "apple never looked up";
     // Out of view: the running instance brings its window back for the answer.
     desktop.X({"/usr/bin/xdotool", "windowminimize", "--sync", *desktop.WindowId(first.pid, "Lexora桌面版")});
