@@ -1,4 +1,6 @@
-// lexoradict: the desktop program. "-bg" starts it with the main window hidden.
+// lexoradict: the desktop program. "-bg" starts it with the main window hidden;
+// "lexoradict WORD" and "lexoradict --lookup TEXT" look the text up, in the running
+// instance when there is one.
 
 #include "app/BenchmarkProbe.h"
 #include "app/BrowserEngineSetup.h"
@@ -8,6 +10,7 @@
 #include "lifecycle/DisplayPlatform.h"
 #include "lifecycle/QuitSignalNotifier.h"
 #include "linux/ExitDeadline.h"
+#include "linux/LookupSocket.h"
 #include "linux/SingleInstanceLock.h"
 #include "linux/PrivateFiles.h"
 #include "linux/SettingsStack.h"
@@ -24,17 +27,22 @@
 
 int main(int argc, char** argv)
 {
-    // A second instance ends before it opens a display, sends anything or reads a setting.
-    lexora::SingleInstanceLock instance(lexora::InstanceLockPath(lexora::ProcessEnvironment()));
+    // A second instance ends before it opens a display, sends anything or reads a
+    // setting; a look-up it was asked for goes to the running instance.
+    const std::string lockPath = lexora::InstanceLockPath(lexora::ProcessEnvironment());
+    lexora::SingleInstanceLock instance(lockPath);
+    lexora::LookupSocket lookups(lexora::LookupSocketPath(lockPath));
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::optional<std::string> lookup = lexora::LookupQueryOf(arguments);
     if (instance.IsAnotherInstanceRunning()) {
-        return 0;
+        return lookup && !lookups.Send(*lookup) ? 1 : 0;
     }
+    lookups.Listen();  // at once: a look-up handed over during the start waits in the socket
     // Warnings to the terminal and ~/.local/state/lexoradict/lexoradict.log; expected notices nowhere.
     const std::string logFolder =
         lexora::XdgBaseFolder(lexora::ProcessEnvironment(), "XDG_STATE_HOME", ".local/state") + "/lexoradict";
     lexora::MakePrivateFolders(logFolder);
     lexora::InstallProgramLog(logFolder);
-    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     // Outlives the application object: its teardown is bounded too.
     lexora::ExitDeadline exitDeadline;
 
@@ -63,6 +71,8 @@ int main(int argc, char** argv)
     options.arguments = lexora::ArgumentText(arguments);
     options.updaterProgram = lexora::embedded::LexoraDictUpdate();
     options.exitDeadline = &exitDeadline;
+    options.lookup = lookup;
+    options.lookupSocket = &lookups;
     lexora::Program program(std::move(options), &instance);
 
     // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program

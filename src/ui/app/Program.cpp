@@ -57,6 +57,7 @@ Program::Program(ProgramOptions options, SingleInstance* instance)
 
 Program::~Program()
 {
+    lookupNotifier_.reset();
     // The worker may still hold a fetch: it ends before what it uses goes away.
     trayMenu_.reset();
     window_.reset();
@@ -72,7 +73,40 @@ StartupOutcome Program::Start()
     const StartupOutcome outcome =
         sequence.Main(options_.upgradeOffer ? options_.upgradeOffer : [this] { OfferUpgradeWhenPublished(); });
     startOnline_ = sequence.IsOnline();
+    if (outcome == StartupOutcome::Started && window_ && !HasExited()) {
+        TakeLookups();
+    }
     return outcome;
+}
+
+void Program::TakeLookups()
+{
+    if (options_.lookup) {
+        // The main page first: a look-up started during its load would race it.
+        QObject::connect(&window_->Web(), &QWebEngineView::loadFinished, window_.get(),
+                         [this, query = *options_.lookup] { LookUp(query); },
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    LookupSocket* socket = options_.lookupSocket;
+    if (socket == nullptr || socket->Descriptor() < 0) {
+        return;
+    }
+    lookupNotifier_ = std::make_unique<QSocketNotifier>(socket->Descriptor(), QSocketNotifier::Read);
+    QObject::connect(lookupNotifier_.get(), &QSocketNotifier::activated, window_.get(), [this, socket] {
+        for (const std::string& query : socket->Receive()) {
+            LookUp(query);
+        }
+    });
+}
+
+void Program::LookUp(const std::string& query)
+{
+    if (!window_ || HasExited()) {
+        return;
+    }
+    window_->ShowNormal();
+    window_->SetText(query);
+    window_->Words().SearchButtonClick();
 }
 
 void Program::CreateShown(const StartState& state)

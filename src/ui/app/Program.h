@@ -13,6 +13,7 @@
 #include "linux/LinuxIdentifySource.h"
 #include "linux/LinuxPlatformVersion.h"
 #include "linux/LocalSystemClock.h"
+#include "linux/LookupSocket.h"
 #include "linux/PosixFileSystem.h"
 #include "linux/ProgramFolder.h"
 #include "linux/SettingsStack.h"
@@ -34,6 +35,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 
 #include <memory>
 #include <optional>
@@ -58,6 +60,10 @@ struct ProgramOptions {
     std::string_view updaterProgram;          // the carried updater's bytes (empty: none carried)
     // Ends the process once a shutdown has closed the windows (main's; none in tests).
     ExitDeadline* exitDeadline = nullptr;
+    // Looked up once the main page is in (LookupQueryOf the command line).
+    std::optional<std::string> lookup;
+    // Look-ups that later starts hand over, already listening (main's; none in tests).
+    LookupSocket* lookupSocket = nullptr;
 };
 
 class Program final : private OptionsDialogHost, private MainWindowHost, private ShutdownHost {
@@ -94,7 +100,13 @@ public:
     // The tray menu's "检查更新(&U)..": writes out and starts the updater.
     void CheckForUpdates();
 
+    // Shows the main window and looks `query` up as a word typed into the search
+    // box is: judged and recorded by the same code.
+    void LookUp(const std::string& query);
+
 private:
+    // After the start: the command line's look-up, then those handed over.
+    void TakeLookups();
     UpdaterHandOffPorts HandOffPorts();
     // Step 10 of the start, unless ProgramOptions::upgradeOffer replaces it.
     void OfferUpgradeWhenPublished();
@@ -152,6 +164,7 @@ private:
     std::unique_ptr<TrayMenu> trayMenu_;
     QPointer<OptionsDialog> optionsDialog_;
     QPointer<QDialog> aboutBox_;
+    std::unique_ptr<QSocketNotifier> lookupNotifier_;
     bool startOnline_ = false;
     bool quitBeforeWindow_ = false;
 };

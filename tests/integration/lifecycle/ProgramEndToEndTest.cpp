@@ -190,16 +190,20 @@ protected:
         ASSERT_TRUE(serviceUrl_.starts_with("http://127.0.0.1:")) << line;
     }
 
+    // `withDisplay` false: a start that must not need one.
     Child& Start(const fs::path& folder, const std::vector<std::string>& arguments = {},
-                 std::optional<std::string> serviceUrl = std::nullopt)
+                 std::optional<std::string> serviceUrl = std::nullopt, bool withDisplay = true)
     {
         std::vector<std::string> args{(folder / "lexoradict").string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment{"DISPLAY=" + Desktop::Get().Display(), "PATH=/usr/bin:/bin",
+        std::vector<std::string> environment{"PATH=/usr/bin:/bin",
                                              "LANG=C.UTF-8", "HOME=" + home_.string(),
                                              "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
                                              "LEXORA_SERVICE_URL=" + serviceUrl.value_or(serviceUrl_),
                                              "QTWEBENGINE_DISABLE_SANDBOX=1"};
+        if (withDisplay) {
+            environment.push_back("DISPLAY=" + Desktop::Get().Display());
+        }
         programs_.push_back(testing::StartChild(args, environment));
         return programs_.back();
     }
@@ -375,6 +379,46 @@ TEST_F(ProgramEndToEndTest, AMovedProgramRewritesItsLaunchers)
     EXPECT_FALSE(fs::exists(home_ / "Desktop/Lexora桌面版.desktop"));  // never asked for
     EXPECT_EQ(Setting(lexora::Setting::AppPath), moved.string());
     ASSERT_TRUE(QuitBySignal(program));
+}
+
+// The words "history.dat" holds, as the service wrote them (ASCII words only).
+bool HistoryHolds(const fs::path& folder, const std::string& word)
+{
+    const std::string history = ReadFile(folder / "history.dat");
+    return history.find(word) != std::string::npos;
+}
+
+TEST_F(ProgramEndToEndTest, ALookupFromTheCommandLineIsDoneByTheRunningInstance)
+{
+    const Desktop& desktop = Desktop::Get();
+    RecordInstallation(folder_);
+    // No instance yet: the program starts as usual, then looks the text up.
+    Child& first = Start(folder_, {"--lookup", "\u201Capple,\u201D"});
+    WaitForStartReport(1);
+    ASSERT_TRUE(WaitFor([&] { return desktop.HasVisibleWindow(first.pid, "Lexora桌面版"); }));
+    ASSERT_TRUE(WaitFor([&] { return HistoryHolds(folder_, "apple"); })) << "apple never looked up";
+    // Out of view: the running instance brings its window back for the answer.
+    desktop.X({"/usr/bin/xdotool", "windowminimize", "--sync", *desktop.WindowId(first.pid, "Lexora桌面版")});
+    ASSERT_FALSE(desktop.HasVisibleWindow(first.pid, "Lexora桌面版"));
+
+    // A second start hands the word over and ends: no display, no settings, no report.
+    const std::string settingsBefore = ReadFile(home_ / ".config/lexoradict/HKEY_CURRENT_USER.reg");
+    Child& second = Start(folder_, {"water"}, std::nullopt, false);
+    EXPECT_EQ(testing::WaitForExitPolling(second, 1000), 0);
+    EXPECT_TRUE(WaitFor([&] { return HistoryHolds(folder_, "water"); })) << "water never looked up";
+    EXPECT_TRUE(WaitFor([&] { return desktop.HasVisibleWindow(first.pid, "Lexora桌面版"); }));
+    EXPECT_EQ(ReadFile(home_ / ".config/lexoradict/HKEY_CURRENT_USER.reg"), settingsBefore);
+
+    // Starts without a look-up stay what they were: nothing handed over, nothing recorded.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"-bg"}, {"--lookup", "\x1b[2J"}, {"https://example.com/book"}}) {
+        Child& other = Start(folder_, arguments, std::nullopt, false);
+        EXPECT_EQ(testing::WaitForExitPolling(other, 1000), 0) << arguments.size();
+    }
+    EXPECT_EQ(Reports("start"), 1u);
+    ASSERT_TRUE(QuitBySignal(first));
+    EXPECT_FALSE(HistoryHolds(folder_, "book"));
+    EXPECT_EQ(Reports("start"), 1u);
 }
 
 // A loopback port that accepts connections and never answers them.
