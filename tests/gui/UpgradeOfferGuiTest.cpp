@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace lexora::gui {
 namespace {
@@ -62,6 +64,39 @@ private:
     QTimer look_;
 };
 
+// While it lives, TMPDIR names a file: no private temporary folder can be made, so
+// writing out the updater fails with its own message.
+class UnusableTemporaryFolder {
+public:
+    UnusableTemporaryFolder()
+    {
+        const std::string notAFolder = (scratch_.Path() / "file").string();
+        std::ofstream(notAFolder) << "x";
+        if (const char* previous = std::getenv("TMPDIR")) saved_ = previous;
+        ::setenv("TMPDIR", notAFolder.c_str(), 1);
+    }
+    ~UnusableTemporaryFolder()
+    {
+        if (saved_) {
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    TemporaryFolder scratch_;
+    std::optional<std::string> saved_;
+};
+
+QAction* UpdateItem(ProgramRig& rig)
+{
+    for (QAction* action : rig.program().Tray().Menu().actions()) {
+        if (action->text() == QStringLiteral("检查更新(&U)..")) return action;
+    }
+    return nullptr;
+}
+
 TEST(UpgradeOfferGui, ADifferentPublishedVersionIsOfferedAndNoKeepsTheProgramRunning)
 {
     TemporaryFolder release;
@@ -85,25 +120,13 @@ TEST(UpgradeOfferGui, TheTrayItemShowsTheFailureWhenTheUpdaterCannotBeWrittenOut
     ProgramRig rig(service);
     ASSERT_TRUE(WaitFor([&] { return rig.window().isVisible(); }));
 
-    // A temporary "folder" that is a file: no private folder can be made in it.
-    TemporaryFolder scratch;
-    const std::string notAFolder = (scratch.Path() / "file").string();
-    std::ofstream(notAFolder) << "x";
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TMPDIR", notAFolder.c_str(), 1);
-
-    QAction* update = nullptr;
-    for (QAction* action : rig.program().Tray().Menu().actions()) {
-        if (action->text() == QStringLiteral("检查更新(&U)..")) update = action;
-    }
-    ASSERT_NE(update, nullptr);
-    update->trigger();
-    const bool answered = WaitFor([&] { return user.Answered(1); });
-    if (previous) {
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    bool answered = false;
+    {
+        const UnusableTemporaryFolder unusable;
+        QAction* update = UpdateItem(rig);
+        ASSERT_NE(update, nullptr);
+        update->trigger();
+        answered = WaitFor([&] { return user.Answered(1); });
     }
     ASSERT_TRUE(answered);
     ASSERT_EQ(user.seen.size(), 1u) << "the published version is this build's: no offer at start";
@@ -128,22 +151,12 @@ TEST(UpgradeOfferGui, APackageInstallAnnouncesTheNewVersionAndStartsNoUpdater)
     ProgramRig rig(service, options);
     const bool offered = WaitFor([&] { return user.Answered(1); });
 
-    TemporaryFolder scratch;
-    const std::string notAFolder = (scratch.Path() / "file").string();
-    std::ofstream(notAFolder) << "x";
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TMPDIR", notAFolder.c_str(), 1);
-    QAction* update = nullptr;
-    for (QAction* action : rig.program().Tray().Menu().actions()) {
-        if (action->text() == QStringLiteral("检查更新(&U)..")) update = action;
-    }
-    if (offered && update) update->trigger();
-    const bool checked = offered && update && WaitFor([&] { return user.Answered(2); });
-    if (previous) {
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    QAction* update = UpdateItem(rig);
+    bool checked = false;
+    {
+        const UnusableTemporaryFolder unusable;
+        if (offered && update) update->trigger();
+        checked = offered && update && WaitFor([&] { return user.Answered(2); });
     }
     ASSERT_TRUE(offered);
     ASSERT_NE(update, nullptr);
