@@ -26,13 +26,17 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Sees every object's queued calls, the engine's own items among them. The browser
+    // engine's library is built without run-time type information, which the undefined-
+    // behaviour sanitizer's dynamic type check needs to follow a call or cast on such an
+    // object: here the type is told by Qt's own item flag instead, outside that check.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::MetaCall || flushPending_) {
+        if (event->type() != QEvent::MetaCall || flushPending_ || !watched->isQuickItemType()) {
             return false;
         }
-        const auto* item = qobject_cast<QQuickItem*>(watched);
-        QQuickWidget* host = item ? Host() : nullptr;
+        const auto* item = static_cast<QQuickItem*>(watched);
+        QQuickWidget* host = Host();
         if (host != nullptr && item->window() == host->quickWindow()) {
             // After the queued call has run, and with whatever else is queued now.
             flushPending_ = true;
