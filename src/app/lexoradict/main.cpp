@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     options.programFolder = lexora::RunningProgramFolder();
     // Installed by the package manager: the history in the user's data folder, updates from the packages.
     options.updatesThroughPackageManager = lexora::IsSystemInstall(options.programFolder);
-    options.historyFolder = lexora::HistoryFolderFor(options.programFolder, lexora::ProcessEnvironment());
+    options.historyFolder = lexora::HistoryFolderFor(options.programFolder, options.updatesThroughPackageManager,
+                                                     lexora::ProcessEnvironment());
     if (const char* url = std::getenv("LEXORA_SERVICE_URL"); url != nullptr && *url != '\0') {
         options.serviceUrl = url;
     }

@@ -8,11 +8,10 @@ PackagedUpdateCheck CheckPackagedUpdate(const TextFetcher& fetcher, const Servic
                                         std::string_view runningVersion)
 {
     std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit);
-    if (!ParseVersionText(published)) {
+    const VersionCheckResult result = JudgePublishedVersion(published, runningVersion);
+    if (result == VersionCheckResult::NoInformation) {
         return {};  // no version, markup included, is ever shown
     }
-    const VersionCheckResult result =
-        IsNewerVersion(published, runningVersion) ? VersionCheckResult::NewerVersion : VersionCheckResult::UpToDate;
     return {result, std::move(published)};
 }
 

@@ -11,7 +11,11 @@ void SendUsageReport(const TextFetcher& fetcher, const ServiceCatalogue& catalog
 VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                    std::string_view runningVersion)
 {
-    const std::string published = fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit);
+    return JudgePublishedVersion(fetcher.HttpGetText(catalogue.VersionTextUrl(), kVersionReadLimit), runningVersion);
+}
+
+VersionCheckResult JudgePublishedVersion(std::string_view published, std::string_view runningVersion)
+{
     if (!ParseVersionText(published)) {
         return VersionCheckResult::NoInformation;
     }

@@ -27,6 +27,9 @@ enum class VersionCheckResult : int {
 VersionCheckResult CheckNewVersion(const TextFetcher& fetcher, const ServiceCatalogue& catalogue,
                                    std::string_view runningVersion);
 
+// What a fetched version file says against `runningVersion`, by the rules above.
+VersionCheckResult JudgePublishedVersion(std::string_view published, std::string_view runningVersion);
+
 // Whether `published` is a version text naming a newer version than `running`.
 bool IsNewerVersion(std::string_view published, std::string_view running);
 

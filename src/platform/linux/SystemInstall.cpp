@@ -25,9 +25,10 @@ std::string UserDataFolder(const EnvironmentLookup& environment)
     return XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") + "/lexoradict";
 }
 
-std::string HistoryFolderFor(const std::string& programFolder, const EnvironmentLookup& environment)
+std::string HistoryFolderFor(const std::string& programFolder, bool systemInstall,
+                             const EnvironmentLookup& environment)
 {
-    if (!IsSystemInstall(programFolder)) {
+    if (!systemInstall) {
         return programFolder;
     }
     const std::string folder = UserDataFolder(environment);

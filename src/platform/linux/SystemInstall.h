@@ -17,8 +17,9 @@ bool IsSystemInstall(const std::string& programFolder);
 // $XDG_DATA_HOME/lexoradict (default ~/.local/share/lexoradict).
 std::string UserDataFolder(const EnvironmentLookup& environment);
 
-// Where "history.dat" is kept: the program's folder, or for a system install the
-// user's data folder (created, mode 0700, when missing).
-std::string HistoryFolderFor(const std::string& programFolder, const EnvironmentLookup& environment);
+// Where "history.dat" is kept: the program's folder, or for a system install
+// (IsSystemInstall) the user's data folder (created, mode 0700, when missing).
+std::string HistoryFolderFor(const std::string& programFolder, bool systemInstall,
+                             const EnvironmentLookup& environment);
 
 }  // namespace lexora

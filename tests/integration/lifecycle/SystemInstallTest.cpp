@@ -34,7 +34,7 @@ TEST(SystemInstallTest, AnUnwritableProgramFolderKeepsTheHistoryInTheUsersDataFo
         {
             testing::FilePermissionsEnforced asAUser;
             systemInstall = IsSystemInstall(program.Path().string());
-            historyFolder = HistoryFolderFor(program.Path().string(), environment);
+            historyFolder = HistoryFolderFor(program.Path().string(), systemInstall, environment);
         }
         fs::permissions(program.Path(), fs::perms(0700));
         EXPECT_EQ(systemInstall, readOnly);
