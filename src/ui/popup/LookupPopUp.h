@@ -34,8 +34,8 @@ struct LookupPopUpContext {
 };
 
 // The pop-up's size in device-independent pixels.
-inline constexpr int kPopUpWidth = 400;
-inline constexpr int kPopUpHeight = 300;
+inline constexpr int kPopUpWidth = 420;
+inline constexpr int kPopUpHeight = 340;
 
 class LookupPopUp final : public QWidget, public LookupPopUpView {
 public:
