@@ -299,6 +299,10 @@ TEST(SelectionLookupTest, ScanModeIgnoresWhatIsNoWordOursOrComesWhileOff)
         rig.time.Advance(kScanPause * 3);
         EXPECT_TRUE(rig.popUp.shown.empty()) << c.name;
         EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;
+        // Off, or the program's own, the selection (a password field's, say) is never read.
+        if (!c.on || c.ours || c.switchedOffDuringThePause) {
+            EXPECT_EQ(rig.selection.reads, 0) << c.name;
+        }
     }
 
     // Switched on from the tray menu: the next selection counts.
