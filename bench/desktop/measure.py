@@ -301,7 +301,102 @@ def look_ups(args, run, results, type_words=True):
         time.sleep(0.5)
 
 
-def program_env(args, env, work, url):
+class SelectionOwner:
+    """Another X client (xclip) owning the PRIMARY selection with `text`."""
+
+    def __init__(self, text):
+        self.proc = subprocess.Popen(["xclip", "-quiet", "-selection", "primary"], stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc.stdin.write(text.encode())
+        self.proc.stdin.close()
+        for _ in range(250):
+            out = subprocess.run(["xclip", "-o", "-selection", "primary"], capture_output=True, timeout=5).stdout
+            if out == text.encode():
+                break
+            time.sleep(0.02)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def painted_word(run, word, after):
+    return run.wait_for(lambda e: e[1] == "painted" and "search.asp" in e[2] and f"w={word}" in e[2], 10,
+                        after=after)
+
+
+def selection_look_ups(args, run, results, rounds=1):
+    """The hotkey (sent through XTest by xdotool) -> the pop-up's page painted, with
+    the word in PRIMARY owned by another client; PSS once with the pop-up shown."""
+    for index, word in enumerate(WORDS * rounds):
+        owner = SelectionOwner(word)
+        try:
+            xdotool("mousemove", "400", "300")
+            time.sleep(0.3)
+            sent = now_ms()
+            xdotool("key", "ctrl+alt+z")
+            painted = painted_word(run, word, sent)
+            if painted:
+                results.setdefault("hotkey_painted", []).append(painted[0] - sent)
+            if index == 0 and painted:
+                time.sleep(args.settle)
+                results.setdefault("pss_popup", []).append(pss_mib(run.proc.pid))
+            xdotool("key", "Escape")
+            time.sleep(0.5)
+        finally:
+            owner.close()
+
+
+def command_line_look_ups(run, results, program, run_env, rounds=1):
+    """`lexoradict WORD` started beside the running instance -> the word's page
+    painted in its main window."""
+    for word in WORDS * rounds:
+        sent = now_ms()
+        subprocess.run([program, word], env=run_env, timeout=30, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        painted = painted_word(run, word, sent)
+        if painted:
+            results.setdefault("command_line_painted", []).append(painted[0] - sent)
+        time.sleep(0.5)
+
+
+def anywhere_run(args, env, results, idle):
+    """Scan mode on: idle CPU, then look-ups from the hotkey and the command line."""
+    work = tempfile.mkdtemp(prefix="lexora-bench-")
+    try:
+        program = shutil.copy(args.program, work)
+        run_env = program_env(args, env, work, args.service, scan_mode=True)
+        run = Run([program], run_env, work)
+        try:
+            if not start_figures(run, results):
+                print("  program: no main page painted", flush=True)
+                return
+            time.sleep(args.settle)
+            results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
+            results.setdefault("cpu_scan_mode", []).append(idle_cpu_percent(run, idle))
+            selection_look_ups(args, run, results)
+            command_line_look_ups(run, results, program, run_env)
+        finally:
+            run.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def anywhere_report(args, results):
+    print(f"\nlook-ups from anywhere, medians of {args.runs} runs")
+    print(f"{'hotkey -> pop-up painted':<34} {med(results.get('hotkey_painted', [])):>9.1f}  ms   target <= 150 "
+          f"(n = {len(results.get('hotkey_painted', []))})")
+    print(f"{'lexoradict WORD -> painted':<34} {med(results.get('command_line_painted', [])):>9.1f}  ms   "
+          f"target <= 200 (n = {len(results.get('command_line_painted', []))})")
+    shown, popup = med(results.get("pss_shown", [])), med(results.get("pss_popup", []))
+    print(f"{'PSS pop-up shown / shown':<34} {popup:>9.1f} {shown:>9.1f} "
+          f"{popup / shown if shown else float('nan'):>7.2f}  MiB  target <= 1.10x")
+    print(f"{'idle CPU, scan mode on':<34} {med(results.get('cpu_scan_mode', [])):>9.3f}  % core   target <= 0.1 %")
+    for key, values in sorted(results.items()):
+        print(f"  {key}: " + " ".join(f"{v:.2f}" for v in values))
+
+
+def program_env(args, env, work, url, scan_mode=False):
     # Settings, "history.dat" and the single-instance lock of the run's own. The
     # settings name the program's folder, so it starts as an installed program
     # does after its first run (no first-run options dialog).
@@ -310,7 +405,8 @@ def program_env(args, env, work, url):
     with open(os.path.join(config, "lexoradict", "HKEY_CURRENT_USER.reg"), "w") as f:
         f.write("LEXORA REGISTRY Version 1\n;; HKEY_CURRENT_USER\n\n"
                 "[Software\\\\Norvex\\\\LexoraDict]\n"
-                f'"AppPath"="{os.path.realpath(work)}"\n')
+                f'"AppPath"="{os.path.realpath(work)}"\n'
+                + ('"ScanMode"=dword:00000001\n' if scan_mode else ""))
     run_env = dict(env, HOME=work, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=work, LEXORA_SERVICE_URL=url)
     if args.program_flags is not None:
         run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = args.program_flags
@@ -529,6 +625,8 @@ def main():
                         help="look-ups only, for each such NAME|KIND|BINARY|SERVER|FLAGS in turn")
     parser.add_argument("--settle", type=float, default=3,
                         help="seconds after the page (and after the hide) before PSS and idle CPU")
+    parser.add_argument("--anywhere", action="store_true",
+                        help="only look-ups from anywhere (hotkey, command line) with scan mode on")
     parser.add_argument("--settled", type=float, default=15,
                         help="seconds after the page where the second, settled idle minute starts")
     args = parser.parse_args()
@@ -548,6 +646,17 @@ def main():
         return
 
     server, args.service, work = start_server(args.server, args.data)
+    if args.anywhere:
+        anywhere = {}
+        try:
+            for i in range(args.runs):
+                print(f"run {i + 1}/{args.runs}", flush=True)
+                anywhere_run(args, env, anywhere, args.idle_seconds)
+        finally:
+            stop_server(server, work)
+            args.watch.close()
+        anywhere_report(args, anywhere)
+        return
     silent = SilentService()
     refused = f"http://127.0.0.1:{free_port()}/"
 
