@@ -373,7 +373,9 @@ def anywhere_run(args, env, results, idle):
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            results.setdefault("cpu_scan_mode", []).append(idle_cpu_percent(run, idle))
+            # Once the start is over (as "idle CPU shown ... from 15 s"), scan mode on.
+            settled = idle_cpu_windows(run, (max(0.0, args.settled - args.settle),), idle)[0]
+            results.setdefault("cpu_scan_mode", []).append(settled)
             selection_look_ups(args, run, results)
             command_line_look_ups(run, results, program, run_env)
         finally:
@@ -391,7 +393,7 @@ def anywhere_report(args, results):
     shown, popup = med(results.get("pss_shown", [])), med(results.get("pss_popup", []))
     print(f"{'PSS pop-up shown / shown':<34} {popup:>9.1f} {shown:>9.1f} "
           f"{popup / shown if shown else float('nan'):>7.2f}  MiB  target <= 1.10x")
-    print(f"{'idle CPU, scan mode on':<34} {med(results.get('cpu_scan_mode', [])):>9.3f}  % core   target <= 0.1 %")
+    print(f"{'idle CPU, scan mode on, from ' + str(int(args.settled)) + ' s':<34} {med(results.get('cpu_scan_mode', [])):>9.3f}  % core   target <= 0.1 %")
     for key, values in sorted(results.items()):
         print(f"  {key}: " + " ".join(f"{v:.2f}" for v in values))
 
