@@ -5,6 +5,7 @@ against one lexora-server, reads the probe's log (LEXORA_BENCH_LOG), /proc and
 xdotool, and prints medians and ratios. It measures; it never fails on a figure.
 """
 import argparse
+import contextlib
 import itertools
 import os
 import shutil
@@ -362,26 +363,15 @@ def command_line_look_ups(run, results, program, run_env, rounds=1):
 
 def anywhere_run(args, env, results, idle):
     """Scan mode on: idle CPU, then look-ups from the hotkey and the command line."""
-    work = tempfile.mkdtemp(prefix="lexora-bench-")
-    try:
-        program = shutil.copy(args.program, work)
-        run_env = program_env(args, env, work, args.service, scan_mode=True)
-        run = Run([program], run_env, work)
-        try:
-            if not start_figures(run, results):
-                print("  program: no main page painted", flush=True)
-                return
-            time.sleep(args.settle)
-            results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            # Once the start is over (as "idle CPU shown ... from 15 s"), scan mode on.
-            settled = idle_cpu_windows(run, (max(0.0, args.settled - args.settle),), idle)[0]
-            results.setdefault("cpu_scan_mode", []).append(settled)
-            selection_look_ups(args, run, results)
-            command_line_look_ups(run, results, program, run_env)
-        finally:
-            run.stop()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    with started_program(args, env, results, scan_mode=True) as started:
+        if started is None:
+            return
+        run, program, run_env = started
+        # Once the start is over (as "idle CPU shown ... from 15 s"), scan mode on.
+        settled = idle_cpu_windows(run, (max(0.0, args.settled - args.settle),), idle)[0]
+        results.setdefault("cpu_scan_mode", []).append(settled)
+        selection_look_ups(args, run, results)
+        command_line_look_ups(run, results, program, run_env)
 
 
 def anywhere_report(args, results):
@@ -415,33 +405,46 @@ def program_env(args, env, work, url, scan_mode=False):
     return run_env
 
 
-def program_run(args, env, results, idle):
+@contextlib.contextmanager
+def started_program(args, env, results, scan_mode=False):
+    """lexoradict started in a folder and settings of its own, its start figures
+    taken and, `settle` s after the page, its PSS shown; gives (run, program, its
+    environment), or None when no main page was painted."""
     work = tempfile.mkdtemp(prefix="lexora-bench-")
     try:
         program = shutil.copy(args.program, work)  # "history.dat" goes beside it
-        run_env = program_env(args, env, work, args.service)
+        run_env = program_env(args, env, work, args.service, scan_mode)
         run = Run([program], run_env, work)
         try:
             if not start_figures(run, results):
                 print("  program: no main page painted", flush=True)
+                yield None
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            shown_idle(args, run, results, idle)
-            # The hide itself (pages discarded, heap trimmed) is work, not idling:
-            # counted apart over the same settling time as after the start.
-            run.signal(signal.SIGUSR1)
-            results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run, args.settle))
-            results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run, idle))
-            results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
-            run.signal(signal.SIGUSR2)
-            run.wait_for(lambda e: e[1] == "shown", 5)
-            time.sleep(1.0)
-            look_ups(args, run, results)
+            yield run, program, run_env
         finally:
             run.stop()
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def program_run(args, env, results, idle):
+    with started_program(args, env, results) as started:
+        if started is None:
+            return
+        run = started[0]
+        shown_idle(args, run, results, idle)
+        # The hide itself (pages discarded, heap trimmed) is work, not idling:
+        # counted apart over the same settling time as after the start.
+        run.signal(signal.SIGUSR1)
+        results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run, args.settle))
+        results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run, idle))
+        results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
+        run.signal(signal.SIGUSR2)
+        run.wait_for(lambda e: e[1] == "shown", 5)
+        time.sleep(1.0)
+        look_ups(args, run, results)
 
 
 def bare_command(bare, service, immediate_frames=False):
