@@ -51,12 +51,10 @@ LookupPopUp::LookupPopUp(LookupPopUpContext context)
     barLayout->addWidget(mainButton_);
     barLayout->addWidget(closeButton);
 
-    web_ = new WebBrowserView(context_.profile, context_.browser, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(web_, 1);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(1, 1, 1, 1);
+    layout_->setSpacing(0);
+    layout_->addWidget(bar);
     resize(kPopUpWidth, kPopUpHeight);
 
     connect(mainButton_, &QPushButton::clicked, this, [this] {
@@ -67,12 +65,23 @@ LookupPopUp::LookupPopUp(LookupPopUpContext context)
         }
     });
     connect(closeButton, &QPushButton::clicked, this, [this] { Close(); });
-    web_->Page().SetDocumentCompleteHandler(
-        [this](const std::string& address, const std::optional<std::string>& body) {
-            context_.words.ElsewhereComplete(address, body);
-        });
-    // Hidden, the page rests as the main window's do.
-    new HiddenViewRest(this, &web_->Page());
+}
+
+// The view comes with the first look-up: a browser view made at start would cost
+// the start its time.
+WebBrowserView& LookupPopUp::Web()
+{
+    if (web_ == nullptr) {
+        web_ = new WebBrowserView(context_.profile, context_.browser, this);
+        layout_->addWidget(web_, 1);
+        web_->Page().SetDocumentCompleteHandler(
+            [this](const std::string& address, const std::optional<std::string>& body) {
+                context_.words.ElsewhereComplete(address, body);
+            });
+        // Hidden, the page rests as the main window's do.
+        new HiddenViewRest(this, &web_->Page());
+    }
+    return *web_;
 }
 
 LookupPopUp::~LookupPopUp()
@@ -85,7 +94,7 @@ void LookupPopUp::ShowLookup(const std::string& query)
 {
     query_ = query;
     heading_->setText(QString::fromStdString(query));
-    web_->Navigate(context_.words.LookUpElsewhere(query));
+    Web().Navigate(context_.words.LookUpElsewhere(query));
     PlaceAtPointer();
     if (!isVisible()) {
         wasActive_ = false;

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWebEngineProfile;
 
 namespace lexora {
@@ -47,7 +48,7 @@ public:
     bool IsShown() const override { return isVisible(); }
     std::string Query() const override { return query_; }
 
-    WebBrowserView& Web() { return *web_; }
+    WebBrowserView& Web();
     QPushButton& MainWindowButton() { return *mainButton_; }
 
 protected:
@@ -62,6 +63,7 @@ private:
     std::string query_;
     QLabel* heading_ = nullptr;
     QPushButton* mainButton_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
     WebBrowserView* web_ = nullptr;
     bool wasActive_ = false;
 };
