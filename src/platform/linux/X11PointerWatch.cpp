@@ -37,10 +37,12 @@ X11PointerWatch::X11PointerWatch()
     if (extension == nullptr || extension->present == 0) {
         return;
     }
-    // Raw events to other clients than the one clicked came with version 2.2.
+    // Raw events to other clients than the one clicked came with version 2.2. A
+    // refused query means Qt has already asked for a later version on this
+    // connection (the server lets no client go back); the selection itself tells then.
     std::unique_ptr<xcb_input_xi_query_version_reply_t, FreeDeleter> version(
         xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr));
-    if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2))) {
+    if (!version || version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2)) {
         opcode_ = extension->major_opcode;
     }
 }
