@@ -141,6 +141,11 @@ void SelectionLookup::HotKeyPressed()
         ports_.popUp.Close();
         return;
     }
+    LookUpSelection();
+}
+
+void SelectionLookup::LookUpSelection()
+{
     scanPause_->SetEnabled(false);
     std::string text = ports_.selection.SelectedText();
     if (IsBlankText(text)) {

@@ -89,6 +89,9 @@ public:
 
     // The hotkey: closes a pop-up that is shown, else looks the selection up.
     void HotKeyPressed();
+    // The selection (else the clipboard) in the pop-up, or a balloon when neither
+    // holds anything to look up ("lexoradict --lookup-selection").
+    void LookUpSelection();
     // Any change of the selection, anywhere. Only scan mode reads the selection,
     // and only once it has stayed for kScanPause.
     void SelectionChanged();

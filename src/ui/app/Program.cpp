@@ -91,10 +91,10 @@ StartupOutcome Program::Start()
 
 void Program::TakeLookups()
 {
-    if (options_.lookup) {
+    if (options_.lookup || options_.lookupSelection) {
         // The main page first: a look-up started during its load would race it.
         QObject::connect(&window_->Web(), &QWebEngineView::loadFinished, window_.get(),
-                         [this, query = *options_.lookup] { LookUp(query); },
+                         [this, query = options_.lookup.value_or(std::string())] { TakeLookup(query); },
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     LookupSocket* socket = options_.lookupSocket;
@@ -104,9 +104,18 @@ void Program::TakeLookups()
     lookupNotifier_ = std::make_unique<QSocketNotifier>(socket->Descriptor(), QSocketNotifier::Read);
     QObject::connect(lookupNotifier_.get(), &QSocketNotifier::activated, window_.get(), [this, socket] {
         for (const std::string& query : socket->Receive()) {
-            LookUp(query);
+            TakeLookup(query);
         }
     });
+}
+
+void Program::TakeLookup(const std::string& query)
+{
+    if (!query.empty()) {
+        LookUp(query);
+    } else if (selectionLookup_ && !HasExited()) {
+        selectionLookup_->LookUpSelection();
+    }
 }
 
 void Program::StartSelectionLookup()

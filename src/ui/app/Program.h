@@ -67,6 +67,8 @@ struct ProgramOptions {
     ExitDeadline* exitDeadline = nullptr;
     // Looked up once the main page is in (LookupQueryOf the command line).
     std::optional<std::string> lookup;
+    // Looked up once the main page is in: what is selected ("--lookup-selection").
+    bool lookupSelection = false;
     // Look-ups that later starts hand over, already listening (main's; none in tests).
     LookupSocket* lookupSocket = nullptr;
 };
@@ -119,6 +121,8 @@ private:
     void StartSelectionLookup();
     // After the start: the command line's look-up, then those handed over.
     void TakeLookups();
+    // One of them: a query in the main window, or (empty) the selection in the pop-up.
+    void TakeLookup(const std::string& query);
     UpdaterHandOffPorts HandOffPorts();
     // Step 10 of the start, unless ProgramOptions::upgradeOffer replaces it.
     void OfferUpgradeWhenPublished();

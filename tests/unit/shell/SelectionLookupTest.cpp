@@ -178,6 +178,22 @@ TEST(SelectionLookupTest, TheHotKeyAgainClosesThePopUp)
     EXPECT_EQ(rig.popUp.shown, (std::vector<std::string>{"water", "fire"}));
 }
 
+// Asked for from outside ("lexoradict --lookup-selection"): a shown pop-up takes the new selection.
+TEST(SelectionLookupTest, ALookUpOfTheSelectionAskedForElsewhereNeverCloses)
+{
+    LookupRig rig;
+    rig.Started();
+    rig.selection.selected = "water";
+    rig.lookup.LookUpSelection();
+    rig.selection.selected = "fire";
+    rig.lookup.LookUpSelection();
+    EXPECT_EQ(rig.popUp.shown, (std::vector<std::string>{"water", "fire"}));
+    EXPECT_EQ(rig.popUp.closes, 0);
+    rig.selection.selected = "";
+    rig.lookup.LookUpSelection();
+    EXPECT_EQ(rig.balloon.texts, std::vector<std::string>{NothingToLookUpText()});
+}
+
 TEST(SelectionLookupTest, TheSettingAndTheSessionDecideTheHotKeyAndEachProblemIsToldOnce)
 {
     const struct {
