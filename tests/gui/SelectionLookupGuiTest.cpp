@@ -158,6 +158,19 @@ TEST_F(SelectionLookupGui, TheHotKeyLooksUpTheSelectionOfAnotherClientInAPopUpNe
     ASSERT_TRUE(PopUpShows("water"));
     Keys("ctrl+alt+z");  // the hotkey again closes it
     ASSERT_TRUE(WaitFor([&] { return !PopUp().isVisible(); }));
+
+    // Caps Lock and Num Lock change nothing, with no window of the program in front
+    // (only the grab brings the key then).
+    rig_->window().hide();
+    ASSERT_TRUE(WaitFor([] { return QGuiApplication::focusWindow() == nullptr; }));
+    for (const char* lock : {"Caps_Lock", "Num_Lock"}) {
+        Keys(lock);
+        Keys("ctrl+alt+z");
+        EXPECT_TRUE(PopUpShows("water")) << lock;
+        Keys("Escape");
+        EXPECT_TRUE(WaitFor([&] { return !PopUp().isVisible(); })) << lock;
+        Keys(lock);
+    }
 }
 
 TEST_F(SelectionLookupGui, WithNoSelectionTheClipboardIsLookedUpAndNothingUsableGivesABalloon)
