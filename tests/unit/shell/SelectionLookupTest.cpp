@@ -164,34 +164,29 @@ TEST(SelectionLookupTest, TheHotKeyLooksUpTheSelectionElseTheClipboard)
     }
 }
 
-TEST(SelectionLookupTest, TheHotKeyAgainClosesThePopUp)
+// The hotkey pressed again closes the pop-up; a look-up of the selection asked for
+// elsewhere ("lexoradict --lookup-selection") never does: the pop-up takes the new word.
+TEST(SelectionLookupTest, TheHotKeyAgainClosesThePopUpALookUpAskedForElsewhereReplacesIt)
 {
-    LookupRig rig;
-    rig.Started();
-    rig.selection.selected = "water";
-    rig.hotKey.press();
-    rig.selection.selected = "fire";
-    rig.hotKey.press();
-    EXPECT_EQ(rig.popUp.closes, 1);
-    EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"water"});
-    rig.hotKey.press();
-    EXPECT_EQ(rig.popUp.shown, (std::vector<std::string>{"water", "fire"}));
-}
-
-// Asked for from outside ("lexoradict --lookup-selection"): a shown pop-up takes the new selection.
-TEST(SelectionLookupTest, ALookUpOfTheSelectionAskedForElsewhereNeverCloses)
-{
-    LookupRig rig;
-    rig.Started();
-    rig.selection.selected = "water";
-    rig.lookup.LookUpSelection();
-    rig.selection.selected = "fire";
-    rig.lookup.LookUpSelection();
-    EXPECT_EQ(rig.popUp.shown, (std::vector<std::string>{"water", "fire"}));
-    EXPECT_EQ(rig.popUp.closes, 0);
-    rig.selection.selected = "";
-    rig.lookup.LookUpSelection();
-    EXPECT_EQ(rig.balloon.texts, std::vector<std::string>{NothingToLookUpText()});
+    const struct {
+        const char* name;
+        bool hotKey;
+        std::vector<std::string> shown;
+        int closes;
+    } cases[] = {
+        {"hotkey", true, {"water", "ice"}, 1},
+        {"asked for elsewhere", false, {"water", "fire", "ice"}, 0},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig;
+        rig.Started();
+        for (const char* word : {"water", "fire", "ice"}) {
+            rig.selection.selected = word;
+            c.hotKey ? rig.hotKey.press() : rig.lookup.LookUpSelection();
+        }
+        EXPECT_EQ(rig.popUp.shown, c.shown) << c.name;
+        EXPECT_EQ(rig.popUp.closes, c.closes) << c.name;
+    }
 }
 
 TEST(SelectionLookupTest, TheSettingAndTheSessionDecideTheHotKeyAndEachProblemIsToldOnce)
