@@ -130,7 +130,7 @@ void Program::StartSelectionLookup()
         if (selectionLookup_) {
             selectionLookup_->SelectionChanged();
         }
-    });
+    }, options_.selectionAnswerWait);
     // Under Wayland no client may watch keys typed into others.
     const HotKeySession session =
         QGuiApplication::platformName() == QLatin1String("xcb") ? HotKeySession::Available : HotKeySession::Unavailable;
