@@ -268,7 +268,8 @@ TEST_F(SelectionLookupGui, WithNoSelectionTheClipboardIsLookedUpAndNothingUsable
         EXPECT_EQ(tray.LastBalloon().toStdString(), NothingToLookUpText()) << c.name;
         EXPECT_FALSE(PopUp().isVisible()) << c.name;
     }
-    // A megabyte on one line: its first 64 letters go to the service, which knows no such word.
+    // A megabyte on one line (xclip hands it over in pieces): its first 64 letters go to the
+    // service, which knows no such word.
     SelectionOwner primary("primary", std::string(1 << 20, 'q'));
     Keys("ctrl+alt+z");
     ASSERT_TRUE(PopUpShows(std::string(64, 'q')));
