@@ -48,7 +48,7 @@ public:
     // the first. Gives up at `deadline` or once `stop` can be read.
     QString Read(SelectionKind kind, Clock::time_point deadline, int stop, int limit)
     {
-        const xcb_atom_t selection = kind == SelectionKind::Selection ? XCB_ATOM_PRIMARY : clipboard_;
+        const xcb_atom_t selection = kind == SelectionKind::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard_;
         const Reply<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
         if (!owner || owner->owner == XCB_NONE || property_ == XCB_NONE) {
