@@ -83,10 +83,12 @@ private:
 };
 
 // Another X client taking PRIMARY that answers requests for it only when told,
-// never on its own, as a hung application does.
+// never on its own, as a hung application does. An old one knows only STRING
+// (Latin-1) and refuses UTF8_STRING.
 class SilentOwner {
 public:
-    SilentOwner() : connection_(xcb_connect(nullptr, nullptr))
+    explicit SilentOwner(bool latin1Only = false)
+        : connection_(xcb_connect(nullptr, nullptr)), latin1Only_(latin1Only)
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         window_ = xcb_generate_id(connection_);
@@ -118,9 +120,11 @@ public:
         }
         return !waiting_.empty();
     }
-    // Answers the requests waiting with `text` as UTF8_STRING (any other target refused).
+    // Answers the requests waiting with `text`, as UTF8_STRING or else as STRING; any
+    // other target is refused.
     void Answer(const std::string& text)
     {
+        const xcb_atom_t type = latin1Only_ ? xcb_atom_t(XCB_ATOM_STRING) : utf8_;
         for (const xcb_selection_request_event_t& request : waiting_) {
             xcb_selection_notify_event_t notify{};
             notify.response_type = XCB_SELECTION_NOTIFY;
@@ -129,9 +133,9 @@ public:
             notify.selection = request.selection;
             notify.target = request.target;
             notify.property = XCB_NONE;
-            if (request.target == utf8_) {
-                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, utf8_,
-                                    8, static_cast<std::uint32_t>(text.size()), text.data());
+            if (request.target == type) {
+                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, type, 8,
+                                    static_cast<std::uint32_t>(text.size()), text.data());
                 notify.property = request.property;
             }
             xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
@@ -143,6 +147,7 @@ public:
 
 private:
     xcb_connection_t* connection_;
+    bool latin1Only_;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t utf8_ = XCB_NONE;
     bool owns_ = false;
@@ -323,6 +328,18 @@ TEST_F(SelectionLookupGui, TheWindowWorksWhileTheSelectionsOwnerTakesItsTime)
     slow.Answer("water");
     ASSERT_TRUE(PopUpShows("water"));
     EXPECT_EQ(RecordedWords(*rig_), (std::vector<std::string>{"went", "water"}));
+}
+
+TEST_F(SelectionLookupGui, AnOwnerThatRefusesUtf8IsAskedForLatin1)
+{
+    SilentOwner old(true);
+    ASSERT_TRUE(old.Owns());
+    Keys("ctrl+alt+z");
+    ASSERT_TRUE(WaitFor([&] { return old.Asked(); }));
+    old.Answer("caf\xe9");  // refused: UTF8_STRING
+    ASSERT_TRUE(WaitFor([&] { return old.Asked(); }));
+    old.Answer("caf\xe9");
+    ASSERT_TRUE(PopUpShows("caf%C3%A9"));
 }
 
 TEST_F(SelectionLookupGui, AClickOutsideClosesThePopUpAndItsButtonOpensTheWordInTheMainWindow)
