@@ -34,6 +34,7 @@ TEST_F(AnsiCodecContract, Decodes)
         {"the lowest trail byte", "\x81\x40", "丂"},
         {"a GBK extension character", "\x8B\xF2", "嬺"},
         {"full-width punctuation", "\xA3\xAC\xA1\xA3", "，。"},
+        {"the user-defined areas hold no character", "\xAA\xA1\xFE\xFE\xA1\x40" "a", "???a"},
         {"no bytes", "", ""},
     };
     for (const TextCase& c : cases) {
@@ -55,6 +56,7 @@ TEST_F(AnsiCodecContract, Encodes)
         {"the euro sign", "5€", "5\x80"},
         {"an emoji has no code", "a\xF0\x9F\x98\x80z", "a?z"},
         {"Hangul is not in the code page", "a한b", "a?b"},
+        {"nor are private-use characters", "\xEE\x80\x80", "?"},
         {"no look-alike stands in for a missing letter", "\xC3\x84", "?"},
         {"a cut UTF-8 sequence", "a\xE5", "a?"},
         {"a stray continuation byte", "a\x80z", "a?z"},

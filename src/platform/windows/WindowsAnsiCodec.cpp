@@ -9,6 +9,16 @@ namespace {
 
 constexpr UINT kCodePage = 936;
 
+// Windows gives the code page's user-defined areas (0xAAA1 to 0xAFFE, 0xF8A1 to
+// 0xFEFE, 0xA140 to 0xA7A0) the private-use characters U+E000 to U+E765; iconv
+// maps them to nothing. They carry no agreed character, so here too they are no
+// character, either way: the two backends agree on every byte pair and every
+// character of the Basic Multilingual Plane.
+bool IsPrivateUse(wchar_t c)
+{
+    return c >= 0xE000 && c <= 0xF8FF;
+}
+
 // One character of the code page (one byte, or a lead byte with its trail byte)
 // as UTF-8; empty when the code page does not map exactly these bytes to one character.
 std::string DecodeCharacter(std::string_view bytes)
@@ -17,7 +27,7 @@ std::string DecodeCharacter(std::string_view bytes)
     const int length = ::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
                                              static_cast<int>(bytes.size()), wide, 4);
     // A pair read as two characters (a lead byte with a trail it does not take) is no pair.
-    if (length != 1) return {};
+    if (length != 1 || IsPrivateUse(wide[0])) return {};
     return Utf8FromWide(std::wstring_view(wide, 1));
 }
 
@@ -28,7 +38,7 @@ std::string EncodeCharacter(std::string_view utf8)
     wchar_t wide[4];
     const int wideLength = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
                                                  static_cast<int>(utf8.size()), wide, 4);
-    if (wideLength <= 0) return {};
+    if (wideLength <= 0 || IsPrivateUse(wide[0])) return {};
     char ansi[8];
     BOOL usedDefault = FALSE;
     const int length = ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, wideLength, ansi,
