@@ -2,8 +2,9 @@
 # Runs a Windows program under Wine:  wine-run.sh PREFIX PROGRAM [ARGUMENTS...]
 #
 # PREFIX is a private Wine prefix, made on first use (once per build folder) with
-# crash dialogs off: a crashing test ends with its exit code instead of waiting for
-# a click under a virtual display. Wine's own messages are off (WINEDEBUG=-all).
+# crash dialogs and the debugger off: a crashing test ends at once and fails (Wine's
+# debugger would end it with exit code 0, and its dialog would wait for a click
+# under a virtual display). Wine's own messages are off (WINEDEBUG=-all).
 # The system is a Chinese (PRC) one, as the program's users' is: code page 936 is
 # the ANSI code page (LEXORA_WINE_LANG sets another locale). Wine takes it from the
 # Linux locale, so a machine without that locale gets a private copy in the prefix
@@ -40,6 +41,8 @@ if [[ ! -f $prefix/.lexora-prefix-ready ]]; then
     fi
     "$wine" wineboot --init >/dev/null 2>&1
     "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+      >/dev/null 2>&1
     touch "$prefix/.lexora-prefix-ready"
   fi
   exec {lock}>&-
