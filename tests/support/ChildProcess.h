@@ -30,8 +30,12 @@ public:
     void CloseInput();
 
 private:
+    // Some bytes of its output; 0 once it has ended. One per platform.
+    std::size_t ReadOutput(char* buffer, std::size_t size);
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
+    std::string pending_;  // output read beyond the last line returned
 };
 
 }  // namespace lexora::testing

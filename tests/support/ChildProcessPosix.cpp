@@ -16,7 +16,6 @@ struct ChildProcess::Parts {
     pid_t pid = -1;
     int input = -1;   // write end of its standard input
     int output = -1;  // read end of its standard output
-    std::string pending;
 };
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments)
@@ -72,21 +71,12 @@ bool ChildProcess::Started() const
     return parts_->pid > 0;
 }
 
-std::optional<std::string> ChildProcess::ReadLine()
+std::size_t ChildProcess::ReadOutput(char* buffer, std::size_t size)
 {
     for (;;) {
-        const std::size_t end = parts_->pending.find('\n');
-        if (end != std::string::npos) {
-            std::string line = parts_->pending.substr(0, end);
-            parts_->pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return line;
-        }
-        char buffer[256];
-        const ssize_t got = parts_->output < 0 ? 0 : ::read(parts_->output, buffer, sizeof buffer);
+        const ssize_t got = parts_->output < 0 ? 0 : ::read(parts_->output, buffer, size);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return std::nullopt;
-        parts_->pending.append(buffer, static_cast<std::size_t>(got));
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
 }
 

@@ -21,7 +21,6 @@ struct ChildProcess::Parts {
     HANDLE process = nullptr;
     HANDLE input = nullptr;   // write end of its standard input
     HANDLE output = nullptr;  // read end of its standard output
-    std::string pending;
 };
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments)
@@ -76,24 +75,13 @@ bool ChildProcess::Started() const
     return parts_->process != nullptr;
 }
 
-std::optional<std::string> ChildProcess::ReadLine()
+std::size_t ChildProcess::ReadOutput(char* buffer, std::size_t size)
 {
-    for (;;) {
-        const std::size_t end = parts_->pending.find('\n');
-        if (end != std::string::npos) {
-            std::string line = parts_->pending.substr(0, end);
-            parts_->pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return line;
-        }
-        char buffer[256];
-        DWORD got = 0;
-        if (parts_->output == nullptr || !::ReadFile(parts_->output, buffer, sizeof buffer, &got, nullptr) ||
-            got == 0) {
-            return std::nullopt;
-        }
-        parts_->pending.append(buffer, got);
+    DWORD got = 0;
+    if (parts_->output == nullptr || !::ReadFile(parts_->output, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+        return 0;
     }
+    return got;
 }
 
 bool ChildProcess::WriteLine(std::string_view line)
