@@ -2,6 +2,11 @@
 // says "bye" when its input ends. One that is ended from outside never says "bye".
 // It ends itself after two minutes, so that a test that fails to end it cannot
 // leave it behind.
+//
+// With the argument "end-own-program" it first ends the other processes of its own
+// file through the platform's process table and says "ended N".
+
+#include "ContractBackends.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -9,9 +14,13 @@
 #include <string>
 #include <thread>
 
-int main()
+int main(int argc, char** argv)
 {
     std::cout << "ready" << std::endl;
+    if (argc == 2 && std::string(argv[1]) == "end-own-program") {
+        const int ended = lexora::testing::MakeProcessTable()->EndProgram(lexora::testing::OwnProgramPath());
+        std::cout << "ended " << ended << std::endl;
+    }
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::minutes(2));
         std::cout << "bye" << std::endl;

@@ -78,8 +78,15 @@ TEST(ProcessTableContract, EndsNothingWhenNoProcessRunsTheFile)
 
 TEST(ProcessTableContract, NeverEndsTheCaller)
 {
-    // A wrong answer ends this test program here.
-    EXPECT_EQ(MakeProcessTable()->EndProgram(OwnProgramPath()), 0);
+    const TemporaryFolder folder;
+    const fs::path program = InstallCopy(folder.Path());
+    const auto other = StartReady(program);
+    // A process of the same file asks to end that file's processes.
+    ChildProcess caller(program, {"end-own-program"});
+    ASSERT_EQ(caller.ReadLine(), "ready");
+    EXPECT_EQ(caller.ReadLine(), "ended 1");
+    EXPECT_TRUE(WasEnded(*other));
+    EXPECT_TRUE(StillAnswers(caller));
 }
 
 }  // namespace
