@@ -340,6 +340,8 @@ def program_run(args, env, results, idle):
             run.wait_for(lambda e: e[1] == "shown", 5)
             time.sleep(1.0)
             look_ups(args, run, results)
+            time.sleep(args.settle)
+            results.setdefault("pss_looked_up", []).append(pss_mib(run.proc.pid))
         finally:
             run.stop()
     finally:
@@ -371,6 +373,8 @@ def bare_run(args, env, results, idle):
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
             shown_idle(args, run, results, idle)
             look_ups(args, run, results, type_words=False)
+            time.sleep(args.settle)
+            results.setdefault("pss_looked_up", []).append(pss_mib(run.proc.pid))
         finally:
             run.stop()
     finally:
@@ -587,6 +591,7 @@ def report(args, program, bare, lag):
     row("start -> window mapped", "start_mapped", "ms")
     row("start -> main page painted", "start_painted", "ms", "<= 1.10x")
     row("PSS shown", "pss_shown", "MiB", "<= 1.10x")
+    row(f"PSS after {len(WORDS)} look-ups", "pss_looked_up", "MiB", "")
     hidden, shown_bare = med(program.get("pss_hidden", [])), med(bare.get("pss_shown", []))
     print(f"{'PSS hidden ' + str(int(args.idle_seconds)) + ' s (vs bare shown)':<34} {hidden:>9.1f} "
           f"{shown_bare:>9.1f} {hidden / shown_bare if shown_bare else float('nan'):>7.2f}  MiB   target <= 0.65x")
