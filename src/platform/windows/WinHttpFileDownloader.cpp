@@ -58,20 +58,20 @@ WinHttpFileDownloader::WinHttpFileDownloader(DownloadLimits limits) : limits_(li
 bool WinHttpFileDownloader::DownloadFile(const std::string& url, const std::string& targetPath,
                                          const ProgressSink& progress)
 {
-    std::optional<WinHttpGet> get = OpenWinHttpGet(
-        session_.Get(), url, {limits_.connect, std::chrono::duration_cast<std::chrono::milliseconds>(limits_.stallTime)});
-    if (!get) {
-        return false;
-    }
     std::string temporary;
     FileHandle file = CreateExclusiveFile(targetPath + ".part-", temporary);
     if (!file.IsOpen()) {
         return false;
     }
-    HINTERNET request = get->request.Get();
-    std::int64_t received = 0;
     // Whatever sits between us and the service must fetch afresh.
-    bool complete = SendWinHttpGet(request, L"Cache-Control: no-cache\r\nPragma: no-cache");
+    std::optional<WinHttpGet> get =
+        WinHttpFetchHead(session_.Get(), url, L"Cache-Control: no-cache\r\nPragma: no-cache", [this] {
+            return WinHttpTimeouts{limits_.connect,
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(limits_.stallTime)};
+        });
+    HINTERNET request = get ? get->request.Get() : nullptr;
+    std::int64_t received = 0;
+    bool complete = get.has_value();
     const DWORD status = complete ? WinHttpStatus(request) : 0;
     const std::int64_t announced = complete ? WinHttpContentLength(request) : -1;
     complete = complete && status >= 200 && status <= 299 && announced <= limits_.maxBytes;

@@ -1,7 +1,8 @@
 #include "windows/WinHttpRequest.h"
 
 #include "service/HttpTransport.h"
-#include "windows/WindowsFiles.h"
+#include "base/AsciiText.h"
+#include "windows/WideText.h"
 
 #include <algorithm>
 #include <climits>
@@ -49,7 +50,10 @@ WinHttpHandle OpenWinHttpSession()
         ::WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
 }
 
-std::optional<WinHttpGet> OpenWinHttpGet(HINTERNET session, const std::string& url, const WinHttpTimeouts& timeouts)
+namespace {
+
+// The request for `url`, opened but not sent, redirects left to the caller.
+std::optional<WinHttpGet> OpenGet(HINTERNET session, const std::string& url, const WinHttpTimeouts& timeouts)
 {
     // Only ASCII remains after this, so the wide form is the same bytes.
     const std::string sendable = SendableUrl(url);
@@ -88,23 +92,94 @@ std::optional<WinHttpGet> OpenWinHttpGet(HINTERNET session, const std::string& u
     }
     const int connect = Milliseconds(timeouts.connect);
     const int receive = Milliseconds(timeouts.receive);
-    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
-    DWORD redirects = kMaxRedirects;
-    if (!::WinHttpSetTimeouts(get.request.Get(), connect, connect, receive, receive) ||
-        !::WinHttpSetOption(get.request.Get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) {
+    DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
+    if (timeouts.receive.count() <= 0 || !::WinHttpSetTimeouts(get.request.Get(), connect, connect, receive, receive) ||
+        !::WinHttpSetOption(get.request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled)) {
         return std::nullopt;
     }
-    // Older WinHTTP versions lack the limit's option; their own limit then holds.
-    ::WinHttpSetOption(get.request.Get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
     return get;
 }
 
-bool SendWinHttpGet(HINTERNET request, const std::wstring& headers)
+bool IsRedirect(DWORD status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::optional<std::string> LocationOf(HINTERNET request)
+{
+    DWORD size = 0;
+    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                          &size, WINHTTP_NO_HEADER_INDEX);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::wstring location(size / sizeof(wchar_t) + 1, L'\0');
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location.data(), &size,
+                               WINHTTP_NO_HEADER_INDEX)) {
+        return std::nullopt;
+    }
+    location.resize(size / sizeof(wchar_t));
+    return Utf8FromWide(location);
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveRedirect(const std::string& from, const std::string& location)
+{
+    if (location.empty()) {
+        return std::nullopt;
+    }
+    // A scheme: letters, digits, "+", "-" and "." before the first ":", no "/" before it.
+    const std::size_t colon = location.find(':');
+    if (colon != std::string::npos && colon > 0 &&
+        location.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == colon) {
+        const std::string scheme = AsciiLower(std::string_view(location).substr(0, colon));
+        if (scheme != "http" && scheme != "https") {
+            return std::nullopt;
+        }
+        return location;
+    }
+    const std::size_t schemeEnd = from.find("://");
+    if (schemeEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    if (location.starts_with("//")) {
+        return from.substr(0, schemeEnd + 1) + location;
+    }
+    const std::size_t pathStart = from.find('/', schemeEnd + 3);
+    const std::string origin = pathStart == std::string::npos ? from : from.substr(0, pathStart);
+    if (location.front() == '/') {
+        return origin + location;
+    }
+    // Relative to the folder of the address's path (its query left out).
+    std::string path = pathStart == std::string::npos ? "/" : from.substr(pathStart);
+    path = path.substr(0, path.find_first_of("?#"));
+    return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
+std::optional<WinHttpGet> WinHttpFetchHead(HINTERNET session, const std::string& url, const std::wstring& headers,
+                                           const std::function<WinHttpTimeouts()>& timeouts)
 {
     const wchar_t* head = headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str();
     const DWORD length = headers.empty() ? 0 : static_cast<DWORD>(headers.size());
-    return ::WinHttpSendRequest(request, head, length, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
-           ::WinHttpReceiveResponse(request, nullptr);
+    std::string address = url;
+    for (DWORD redirects = 0;; ++redirects) {
+        std::optional<WinHttpGet> get = OpenGet(session, address, timeouts());
+        if (!get || !::WinHttpSendRequest(get->request.Get(), head, length, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+            !::WinHttpReceiveResponse(get->request.Get(), nullptr)) {
+            return std::nullopt;
+        }
+        const std::optional<std::string> location =
+            IsRedirect(WinHttpStatus(get->request.Get())) ? LocationOf(get->request.Get()) : std::nullopt;
+        if (!location) {
+            return get;
+        }
+        const std::optional<std::string> next = ResolveRedirect(SendableUrl(address), *location);
+        if (!next || redirects == kMaxRedirects) {
+            return std::nullopt;
+        }
+        address = *next;
+    }
 }
 
 DWORD WinHttpStatus(HINTERNET request)

@@ -1,12 +1,14 @@
 #pragma once
 // The WinHTTP steps that the text fetch and the download share: a session that
-// takes the user's proxy settings, a GET on http or https only, redirects followed
-// (at most 5, http and https only) and the address sent exactly as given.
+// takes the user's proxy settings, a GET on http or https only with the address
+// sent as built, redirects followed by our own rule (WinHTTP's own follows a
+// "Location: file:..." as a relative path on some implementations).
 
 #include <windows.h>
 #include <winhttp.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,7 +45,7 @@ private:
 // Windows 8.1 and later), else the machine's WinHTTP proxy setting.
 WinHttpHandle OpenWinHttpSession();
 
-// One GET request, opened but not yet sent.
+// One GET request whose answer's head has arrived.
 struct WinHttpGet {
     WinHttpHandle connection;
     WinHttpHandle request;
@@ -56,13 +58,19 @@ struct WinHttpTimeouts {
     std::chrono::milliseconds receive;
 };
 
-// The request for `url` (non-ASCII bytes and blanks %-encoded first); nullopt for a
-// malformed address or a scheme other than http and https.
-std::optional<WinHttpGet> OpenWinHttpGet(HINTERNET session, const std::string& url, const WinHttpTimeouts& timeouts);
+// Sends a GET for `url` (blanks, controls and non-ASCII bytes %-encoded first) with
+// `headers` (CR LF separated, may be empty) and follows redirects itself: at most 5,
+// to http and https only, relative ones resolved against the address they came
+// from. The request whose answer is no redirect; nullopt for a malformed address, a
+// scheme other than http and https, no answer, or a redirect that is not followed.
+// `timeouts` apply to each request on the way; `timeouts.receive` is asked anew for
+// each one (the remaining time of a deadline).
+std::optional<WinHttpGet> WinHttpFetchHead(HINTERNET session, const std::string& url, const std::wstring& headers,
+                                           const std::function<WinHttpTimeouts()>& timeouts);
 
-// Sends the request with `headers` (CR LF separated, may be empty) and waits for
-// the answer's head; false when no answer came.
-bool SendWinHttpGet(HINTERNET request, const std::wstring& headers);
+// Where a redirect from `from` to `location` leads: an absolute http or https
+// address, or nullopt for another scheme or an empty location.
+std::optional<std::string> ResolveRedirect(const std::string& from, const std::string& location);
 
 // The answer's status code, 0 when unknown.
 DWORD WinHttpStatus(HINTERNET request);
