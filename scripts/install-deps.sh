@@ -35,6 +35,9 @@ packages=(
   wrk
   # fuzzing (libFuzzer, sanitizer runtimes for clang)
   clang libclang-rt-14-dev
+  # the Windows build: the mingw-w64 cross compiler, GoogleTest's sources to build
+  # for it, and Wine to run its tests (scripts/test-windows.sh)
+  g++-mingw-w64-x86-64 googletest wine wine64
 )
 
 missing=()

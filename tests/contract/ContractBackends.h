@@ -1,42 +1,33 @@
 #pragma once
-// What each platform's test program provides to the shared tables of cases in this
-// folder: its own backends of the ports, a real lexora-server, and a running
-// program. The Linux tests and the Windows tests each define these once.
+// What each platform hands the shared tables of cases: its own backend of a port.
+// LinuxBackends.cpp and WindowsBackends.cpp define these; the tables are one.
 
-#include "service/HttpTransport.h"
-#include "updater/SigningKey.h"
+#include "base/TextCodec.h"
+#include "settings/RegistryBackend.h"
 #include "updater/UpdaterPorts.h"
 
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
-namespace lexora::contract {
+namespace lexora::testing {
 
-std::unique_ptr<HttpTransport> MakeTransport(const HttpLimits& limits);
-std::unique_ptr<FileDownloader> MakeDownloader(const DownloadLimits& limits);
-std::unique_ptr<SignatureVerifier> MakeVerifier(const SigningPublicKey& key);
-std::unique_ptr<ProgramInstaller> MakeInstaller();
-
-// A lexora-server on 127.0.0.1 publishing a signed release; nullopt when this test
-// run has none (the tests that need it are skipped then, saying so).
-struct ReleaseService {
-    std::string baseUrl;                 // ends in "/"
-    std::filesystem::path releaseFolder; // the folder it publishes, as this program reaches it
-    SigningPublicKey publicKey{};        // the key the release is signed with
-};
-const std::optional<ReleaseService>& TestReleaseService();
-
-// A program that runs from `program` until the object goes.
-class RunningProgram {
+// A settings store of the platform's kind (hive files, the registry) in which the
+// keys below BaseKey() do not exist yet in either root; it leaves nothing behind.
+class SettingsStoreUnderTest {
 public:
-    virtual ~RunningProgram() = default;
-    virtual bool HasEnded() = 0;
+    virtual ~SettingsStoreUnderTest() = default;
+    virtual RegistryBackend& Backend() = 0;
+    virtual const std::string& BaseKey() const = 0;
 };
 
-// Copies the platform's stand-in program (an executable that waits to be ended) to
-// `path` and starts it from there; nullptr when it did not start.
-std::unique_ptr<RunningProgram> RunStandInFrom(const std::filesystem::path& path);
+std::unique_ptr<SettingsStoreUnderTest> MakeSettingsStore();
+std::unique_ptr<AnsiCodec> MakeAnsiCodec();
+std::unique_ptr<ProcessTable> MakeProcessTable();
 
-}  // namespace lexora::contract
+// The file of the running test program.
+std::string OwnProgramPath();
+
+// The file name of a program on the platform: "name", or "name.exe" on Windows.
+std::string ProgramFileName(const std::string& name);
+
+}  // namespace lexora::testing

@@ -1,7 +1,7 @@
 // The replacement of the installed program on every platform against one table of
 // cases: success, a step that fails and is rolled back, a program file in use.
 
-#include "ContractBackends.h"
+#include "UpdateBackends.h"
 #include "ContractFiles.h"
 
 #include <gtest/gtest.h>

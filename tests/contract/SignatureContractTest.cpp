@@ -1,6 +1,6 @@
 // The signature check and the digest of every platform against one table of cases.
 
-#include "ContractBackends.h"
+#include "UpdateBackends.h"
 #include "ContractFiles.h"
 
 #include <gtest/gtest.h>

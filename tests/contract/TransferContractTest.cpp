@@ -2,7 +2,7 @@
 // real lexora-server on 127.0.0.1 publishing a signed release, and a raw peer on
 // 127.0.0.1 that misbehaves on purpose.
 
-#include "ContractBackends.h"
+#include "UpdateBackends.h"
 #include "ContractFiles.h"
 #include "LoopbackPeer.h"
 

@@ -5,7 +5,7 @@
 //   LEXORA_TEST_RELEASE     the release folder it publishes (a Linux path)
 //   LEXORA_TEST_PUBLIC_KEY  the release's public key, 64 hex digits
 
-#include "ContractBackends.h"
+#include "UpdateBackends.h"
 #include "WindowsTestPaths.h"
 #include "windows/WinHttpFileDownloader.h"
 #include "windows/WinHttpTransport.h"

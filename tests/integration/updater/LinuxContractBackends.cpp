@@ -1,6 +1,6 @@
 // The Linux backends for the shared tables of cases in tests/contract/.
 
-#include "ContractBackends.h"
+#include "UpdateBackends.h"
 #include "UpdaterTestSupport.h"
 #include "linux/CurlFileDownloader.h"
 #include "linux/CurlHttpTransport.h"
