@@ -2,6 +2,7 @@
 # Debian's source package (scripts/sodium-source.sh) configured for mingw-w64 as a
 # static library with the minimal API (signatures, hashes, helpers), made once per
 # build folder and kept there. Target: lexora_sodium.
+enable_language(C)
 include(ExternalProject)
 ExternalProject_Add(libsodium_mingw
   PREFIX ${CMAKE_BINARY_DIR}/libsodium

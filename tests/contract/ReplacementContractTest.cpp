@@ -3,6 +3,7 @@
 
 #include "UpdateBackends.h"
 #include "ContractFiles.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Installation {
-    ScratchFolder folder;
+    testing::TemporaryFolder folder;
     fs::path program = folder.Path() / "app" / "lexoradict.exe";
     fs::path backup = folder.Path() / "app" / "lexoradict.exe.previous";
     fs::path downloaded = folder.Path() / "_lexoradict.ex_";
@@ -24,8 +25,8 @@ struct Installation {
     Installation()
     {
         fs::create_directories(program.parent_path());
-        PutFile(program, oldBytes);
-        PutFile(downloaded, newBytes);
+        testing::WriteAll(program, oldBytes);
+        testing::WriteAll(downloaded, newBytes);
     }
     // The installed program becomes the stand-in, running from its file.
     void RunFrom(const fs::path& path, bool isProgram)
@@ -33,7 +34,7 @@ struct Installation {
         fs::remove(path);
         running.push_back(RunStandInFrom(path));
         ASSERT_NE(running.back(), nullptr) << "the stand-in runs from " << path;
-        if (isProgram) oldBytes = FileBytes(path);
+        if (isProgram) oldBytes = testing::ReadAll(path);
     }
     // Files the replacement made beside the program and left.
     std::vector<std::string> LeftOver() const
@@ -68,7 +69,7 @@ TEST(ReplacementContract, TheInstalledProgramIsReplacedWholeOrNotAtAll)
 {
     const ReplacementCase cases[] = {
         {"a plain replacement", {}, {}, Outcome::Replaced},
-        {"an older backup is replaced", [](Installation& i) { PutFile(i.backup, "older backup"); }, {},
+        {"an older backup is replaced", [](Installation& i) { testing::WriteAll(i.backup, "older backup"); }, {},
          Outcome::Replaced},
         {"the installed program runs", [](Installation& i) { i.RunFrom(i.program, true); }, {}, Outcome::Replaced},
         {"the backup of an earlier update runs", [](Installation& i) { i.RunFrom(i.backup, false); }, {},
@@ -99,16 +100,16 @@ TEST(ReplacementContract, TheInstalledProgramIsReplacedWholeOrNotAtAll)
             continue;
         }
         if (fs::is_regular_file(installation.program)) {
-            EXPECT_EQ(FileBytes(installation.program), installation.oldBytes) << c.what << ": nothing before Commit";
+            EXPECT_EQ(testing::ReadAll(installation.program), installation.oldBytes) << c.what << ": nothing before Commit";
         }
         if (c.between) c.between(installation);
         const bool committed = installer->Commit();
         EXPECT_EQ(committed, c.outcome == Outcome::Replaced) << c.what;
         if (committed) {
-            EXPECT_EQ(FileBytes(installation.program), installation.newBytes) << c.what;
-            EXPECT_EQ(FileBytes(installation.backup), installation.oldBytes) << c.what;
+            EXPECT_EQ(testing::ReadAll(installation.program), installation.newBytes) << c.what;
+            EXPECT_EQ(testing::ReadAll(installation.backup), installation.oldBytes) << c.what;
         } else {
-            EXPECT_EQ(FileBytes(installation.program), installation.oldBytes) << c.what << ": rolled back";
+            EXPECT_EQ(testing::ReadAll(installation.program), installation.oldBytes) << c.what << ": rolled back";
         }
         for (const auto& program : installation.running) {
             EXPECT_FALSE(program->HasEnded()) << c.what << ": a running program runs on";
@@ -128,7 +129,7 @@ TEST(ReplacementContract, AMissingProgramIsInstalledAndADiscardedCopyGoes)
         const std::unique_ptr<ProgramInstaller> installer = MakeInstaller();
         ASSERT_TRUE(installer->Prepare(installation.downloaded.string(), installation.program.string()));
         ASSERT_TRUE(installer->Commit());
-        EXPECT_EQ(FileBytes(installation.program), installation.newBytes);
+        EXPECT_EQ(testing::ReadAll(installation.program), installation.newBytes);
         EXPECT_EQ(FolderEntries(installation.program.parent_path()), std::vector<std::string>{"lexoradict.exe"});
         EXPECT_FALSE(installer->Commit()) << "nothing prepared any more";
     }
@@ -138,7 +139,7 @@ TEST(ReplacementContract, AMissingProgramIsInstalledAndADiscardedCopyGoes)
         ASSERT_TRUE(installer->Prepare(installation.downloaded.string(), installation.program.string()));
         installer->Discard();
         EXPECT_EQ(FolderEntries(installation.program.parent_path()), std::vector<std::string>{"lexoradict.exe"});
-        EXPECT_EQ(FileBytes(installation.program), installation.oldBytes);
+        EXPECT_EQ(testing::ReadAll(installation.program), installation.oldBytes);
         EXPECT_FALSE(installer->Commit());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "UpdateBackends.h"
 #include "ContractFiles.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,19 +65,19 @@ TEST(SignatureContract, OnlyTheUntouchedFileWithItsSignatureByTheKeyPasses)
         {"no file", kKey3, std::nullopt, kSignature3, 16, false},
     };
     for (const SignedCase& c : cases) {
-        ScratchFolder scratch;
+        testing::TemporaryFolder scratch;
         const fs::path file = scratch.Path() / "lexoradict.manifest";
         const fs::path signature = scratch.Path() / "lexoradict.manifest.sig";
-        if (c.file) PutFile(file, *c.file);
-        if (c.signature) PutFile(signature, *c.signature);
+        if (c.file) testing::WriteAll(file, *c.file);
+        if (c.signature) testing::WriteAll(signature, *c.signature);
         const std::optional<std::string> read =
             MakeVerifier(Key(c.key))->ReadSigned(file.string(), signature.string(), c.maxBytes);
         EXPECT_EQ(read, c.holds ? c.file : std::nullopt) << c.what;
     }
 
-    ScratchFolder scratch;
+    testing::TemporaryFolder scratch;
     fs::create_directory(scratch.Path() / "folder");
-    PutFile(scratch.Path() / "folder.sig", kSignature1);
+    testing::WriteAll(scratch.Path() / "folder.sig", kSignature1);
     EXPECT_EQ(MakeVerifier(Key(kKey1))->ReadSigned((scratch.Path() / "folder").string(),
                                                    (scratch.Path() / "folder.sig").string(), 16),
               std::nullopt)
@@ -94,10 +95,10 @@ TEST(SignatureContract, DigestIsTheLengthAndSha256OfTheWholeFile)
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
-    ScratchFolder scratch;
+    testing::TemporaryFolder scratch;
     const std::unique_ptr<SignatureVerifier> verifier = MakeVerifier(Key(kKey1));
     for (const Case& c : cases) {
-        PutFile(scratch.Path() / "f", c.bytes);
+        testing::WriteAll(scratch.Path() / "f", c.bytes);
         const std::optional<FileDigest> digest = verifier->Digest((scratch.Path() / "f").string());
         ASSERT_TRUE(digest.has_value()) << c.bytes.size();
         EXPECT_EQ(digest->length, c.bytes.size());

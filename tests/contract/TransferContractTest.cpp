@@ -4,6 +4,7 @@
 
 #include "UpdateBackends.h"
 #include "ContractFiles.h"
+#include "TemporaryFolder.h"
 #include "LoopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ struct TextCase {
 TEST(TextFetchContract, TheBodyWhateverTheStatusUpToTheLimitAndNothingWithoutAnAnswer)
 {
     REQUIRE_RELEASE_SERVICE();
-    const std::string program = FileBytes(service.releaseFolder / "lexoradict.exe");
+    const std::string program = testing::ReadAll(service.releaseFolder / "lexoradict.exe");
     ASSERT_GT(program.size(), 1000u);
     // Answers with its request's target, or as the path asks.
     LoopbackPeer peer([&](const std::string& head) -> std::optional<std::string> {
@@ -49,11 +50,11 @@ TEST(TextFetchContract, TheBodyWhateverTheStatusUpToTheLimitAndNothingWithoutAnA
         return HttpAnswer(200, target);
     });
     const TextCase cases[] = {
-        {"the version file", service.baseUrl + "cs/ver.txt", 64, FileBytes(service.releaseFolder / "ver.txt")},
+        {"the version file", service.baseUrl + "cs/ver.txt", 64, testing::ReadAll(service.releaseFolder / "ver.txt")},
         {"a large file, cut at the limit", service.baseUrl + "down/lexoradict.exe", 1000, program.substr(0, 1000)},
         {"exactly as long as the limit", service.baseUrl + "down/lexoradict.exe", program.size(), program},
         {"an error page's body", peer.BaseUrl() + "error", 100, "Server Error"},
-        {"a redirect to the service", peer.BaseUrl() + "moved", 64, FileBytes(service.releaseFolder / "ver.txt")},
+        {"a redirect to the service", peer.BaseUrl() + "moved", 64, testing::ReadAll(service.releaseFolder / "ver.txt")},
         {"the address as built, a blank encoded", peer.BaseUrl() + "cs/s.asp?a=x&hs=WD WC&%41?&7", 200,
          "/cs/s.asp?a=x&hs=WD%20WC&%41?&7"},
         {"non-ASCII bytes encoded", peer.BaseUrl() + "w=\xB0\xA1", 200, "/w=%B0%A1"},
@@ -84,16 +85,16 @@ struct Recorded {
 TEST(DownloadContract, TheReleasedProgramArrivesWholeWithItsProgressAndItsSignatureHolds)
 {
     REQUIRE_RELEASE_SERVICE();
-    ScratchFolder folder;
+    testing::TemporaryFolder folder;
     const fs::path target = folder.Path() / "_lexoradict.ex_";
     const fs::path signature = folder.Path() / "lexoradict.exe.sig";
-    PutFile(target, "an older download");
-    const std::string program = FileBytes(service.releaseFolder / "lexoradict.exe");
+    testing::WriteAll(target, "an older download");
+    const std::string program = testing::ReadAll(service.releaseFolder / "lexoradict.exe");
     const std::unique_ptr<FileDownloader> downloader = MakeDownloader(kDownloadLimits);
     Recorded recorded;
     ASSERT_TRUE(downloader->DownloadFile(service.baseUrl + "down/lexoradict.exe", target.string(), recorded.Sink()));
     ASSERT_TRUE(downloader->DownloadFile(service.baseUrl + "down/lexoradict.exe.sig", signature.string(), {}));
-    EXPECT_EQ(FileBytes(target), program);
+    EXPECT_EQ(testing::ReadAll(target), program);
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"_lexoradict.ex_", "lexoradict.exe.sig"}))
         << "no temporary file left";
     ASSERT_FALSE(recorded.reports.empty());
@@ -115,11 +116,11 @@ TEST(DownloadContract, AsksEveryCacheForAFreshCopyAndWithoutALengthTheTotalStays
         head = request;
         return HttpAnswer(200, body, false);
     });
-    ScratchFolder folder;
+    testing::TemporaryFolder folder;
     Recorded recorded;
     ASSERT_TRUE(MakeDownloader(kDownloadLimits)->DownloadFile(peer.BaseUrl() + "down/lexoradict.exe",
                                                                (folder.Path() / "t").string(), recorded.Sink()));
-    EXPECT_EQ(FileBytes(folder.Path() / "t"), body);
+    EXPECT_EQ(testing::ReadAll(folder.Path() / "t"), body);
     EXPECT_EQ(TargetOf(head), "/down/lexoradict.exe");
     EXPECT_NE(head.find("Cache-Control: no-cache"), std::string::npos) << head;
     EXPECT_NE(head.find("Pragma: no-cache"), std::string::npos) << head;
@@ -153,7 +154,7 @@ TEST(DownloadContract, AnythingButACompleteTransferLeavesTheTargetAsItWas)
     small.maxBytes = 50'000;
     const std::string released = service.baseUrl + "down/lexoradict.exe";
     DownloadLimits smallerThanRelease = kDownloadLimits;
-    smallerThanRelease.maxBytes = static_cast<std::int64_t>(FileBytes(service.releaseFolder / "lexoradict.exe").size()) - 1;
+    smallerThanRelease.maxBytes = static_cast<std::int64_t>(testing::ReadAll(service.releaseFolder / "lexoradict.exe").size()) - 1;
     const FailedDownloadCase cases[] = {
         {"a file the service does not have", service.baseUrl + "down/none.exe", kDownloadLimits, {}},
         {"404 with a body", peer.BaseUrl() + "missing", kDownloadLimits, {}},
@@ -169,11 +170,11 @@ TEST(DownloadContract, AnythingButACompleteTransferLeavesTheTargetAsItWas)
         {"another scheme", "file:///etc/hosts", kDownloadLimits, {}},
     };
     for (const FailedDownloadCase& c : cases) {
-        ScratchFolder folder;
+        testing::TemporaryFolder folder;
         const fs::path target = folder.Path() / "_lexoradict.ex_";
-        PutFile(target, "previous");
+        testing::WriteAll(target, "previous");
         EXPECT_FALSE(MakeDownloader(c.limits)->DownloadFile(c.url, target.string(), c.progress)) << c.what;
-        EXPECT_EQ(FileBytes(target), "previous") << c.what;
+        EXPECT_EQ(testing::ReadAll(target), "previous") << c.what;
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"_lexoradict.ex_"}) << c.what;
     }
 }

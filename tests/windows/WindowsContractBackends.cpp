@@ -6,7 +6,6 @@
 //   LEXORA_TEST_PUBLIC_KEY  the release's public key, 64 hex digits
 
 #include "UpdateBackends.h"
-#include "WindowsTestPaths.h"
 #include "windows/WinHttpFileDownloader.h"
 #include "windows/WinHttpTransport.h"
 #include "windows/WindowsFiles.h"
@@ -17,6 +16,9 @@
 
 #ifndef LEXORA_STANDIN_PROGRAM
 #error "LEXORA_STANDIN_PROGRAM must name the Windows stand-in test program"
+#endif
+#ifndef LEXORA_HOST_PATH_PREFIX
+#error "LEXORA_HOST_PATH_PREFIX must hold what turns a host path into this program's (\"Z:\" under Wine)"
 #endif
 
 namespace lexora::contract {
@@ -48,7 +50,8 @@ const std::optional<ReleaseService>& TestReleaseService()
         if (!url || !release || !publicKey) {
             return std::nullopt;
         }
-        return ReleaseService{url, testing::FromHostPath(release), *publicKey};
+        // The release folder is a path of the Linux host, which Wine shows under a drive.
+        return ReleaseService{url, std::string(LEXORA_HOST_PATH_PREFIX) + release, *publicKey};
     }();
     return service;
 }
@@ -74,14 +77,14 @@ private:
 
 std::unique_ptr<RunningProgram> RunStandInFrom(const std::filesystem::path& path)
 {
-    std::filesystem::copy_file(testing::FromHostPath(LEXORA_STANDIN_PROGRAM), path,
+    std::filesystem::copy_file(std::filesystem::path(LEXORA_STANDIN_PROGRAM), path,
                                std::filesystem::copy_options::overwrite_existing);
     const std::wstring program = path.wstring();
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                           nullptr, &startup, &process)) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "windows/KnownShellFolders.h"
 
+#include "windows/WideText.h"
 #include "windows/WindowsFiles.h"
 
 #include <knownfolders.h>
@@ -14,7 +15,7 @@ std::string KnownFolder(REFKNOWNFOLDERID id)
     std::string folder;
     // KF_FLAG_DONT_VERIFY: the folder's name even when it does not exist yet.
     if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path != nullptr) {
-        folder = Utf8Text(path);
+        folder = Utf8FromWide(path);
     }
     ::CoTaskMemFree(path);
     while (folder.size() > 3 && folder.back() == '\\') {

@@ -1,5 +1,6 @@
 #include "windows/PrivateTemporaryFolder.h"
 
+#include "windows/WideText.h"
 #include "windows/WindowsFiles.h"
 
 #include <aclapi.h>
@@ -75,6 +76,23 @@ bool CreatePrivateFolder(const std::string& folder)
     return ::CreateDirectoryW(WidePath(folder).c_str(), &attributes) != 0;
 }
 
+// Grantees whose access to the folder takes nothing from its privacy: the user,
+// and the system and its administrators, who can take any file anyway.
+bool IsTrustedGrantee(PSID grantee, PSID user)
+{
+    if (::EqualSid(grantee, user)) {
+        return true;
+    }
+    for (const WELL_KNOWN_SID_TYPE trusted : {WinLocalSystemSid, WinBuiltinAdministratorsSid}) {
+        BYTE sid[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof sid;
+        if (::CreateWellKnownSid(trusted, nullptr, sid, &size) && ::EqualSid(grantee, sid)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsAbsoluteWindowsPath(const std::string& path)
 {
     const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
@@ -92,7 +110,7 @@ std::string TemporaryBase(const EnvironmentLookup& environment)
         if (length == 0 || length > MAX_PATH) {
             return {};
         }
-        base = Utf8Text(std::wstring_view(buffer, length));
+        base = Utf8FromWide(std::wstring_view(buffer, length));
     }
     while (base->size() > 3 && (base->back() == '\\' || base->back() == '/')) {
         base->pop_back();
@@ -138,7 +156,7 @@ bool IsOwnPrivateFolder(const std::string& folder)
         }
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
         const PSID grantee = const_cast<DWORD*>(&allowed->SidStart);
-        if (allowed->Mask != 0 && !::EqualSid(grantee, user.Get())) {
+        if (allowed->Mask != 0 && !IsTrustedGrantee(grantee, user.Get())) {
             return false;
         }
     }

@@ -19,7 +19,7 @@ namespace lexora {
 std::optional<std::string> PrivateTemporaryFolder(const EnvironmentLookup& environment);
 
 // Whether `folder` is a real folder owned by the current user whose access list
-// allows nobody else anything.
+// allows nobody else anything (the system and the administrators aside).
 bool IsOwnPrivateFolder(const std::string& folder);
 
 // Where ExtractUpdater writes. "In use" on Windows: the system refuses to open a

@@ -1,6 +1,7 @@
 #include "windows/ShellLinkWriter.h"
 
 #include "base/AsciiText.h"
+#include "windows/WideText.h"
 #include "windows/WindowsFiles.h"
 
 #include <commctrl.h>
@@ -149,7 +150,7 @@ int ShellLinkWriter::Save(const ShortcutFile& shortcut, bool overwrite)
         result = link->SetWorkingDirectory(WidePath(shortcut.workingFolder).c_str());
     }
     if (SUCCEEDED(result) && !shortcut.description.empty()) {
-        result = link->SetDescription(WideText(shortcut.description).c_str());
+        result = link->SetDescription(WideFromUtf8(shortcut.description).c_str());
     }
     if (SUCCEEDED(result) && !iconFile.empty()) {
         result = link->SetIconLocation(WidePath(iconFile).c_str(), iconIndex);

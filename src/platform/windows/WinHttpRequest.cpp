@@ -93,7 +93,10 @@ std::optional<WinHttpGet> OpenGet(HINTERNET session, const std::string& url, con
     const int connect = Milliseconds(timeouts.connect);
     const int receive = Milliseconds(timeouts.receive);
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
+    // The wait for the answer's head has a bound of its own (90 s unless set).
+    DWORD headWait = static_cast<DWORD>(receive);
     if (timeouts.receive.count() <= 0 || !::WinHttpSetTimeouts(get.request.Get(), connect, connect, receive, receive) ||
+        !::WinHttpSetOption(get.request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headWait, sizeof headWait) ||
         !::WinHttpSetOption(get.request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled)) {
         return std::nullopt;
     }

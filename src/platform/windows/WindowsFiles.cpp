@@ -1,49 +1,20 @@
 #include "windows/WindowsFiles.h"
 
+#include "windows/WideText.h"
+
 #include <random>
 
 namespace lexora {
 
-std::wstring WideText(std::string_view text)
-{
-    if (text.empty()) {
-        return {};
-    }
-    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
 std::wstring WidePath(std::string_view path)
 {
-    std::wstring wide = WideText(path);
+    std::wstring wide = WideFromUtf8(path);
     for (wchar_t& c : wide) {
         if (c == L'/') {
             c = L'\\';
         }
     }
     return wide;
-}
-
-std::string Utf8Text(std::wstring_view text)
-{
-    if (text.empty()) {
-        return {};
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    if (size <= 0) {
-        return {};
-    }
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
-                          nullptr);
-    return narrow;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept

@@ -11,13 +11,8 @@
 
 namespace lexora {
 
-// A UTF-8 text in the system's wide form; empty when the text is no UTF-8.
-std::wstring WideText(std::string_view text);
-// A UTF-8 path in the system's wide form, "/" turned into "\"; empty when the text
-// is no UTF-8.
+// A UTF-8 path in the system's wide form, "/" turned into "\".
 std::wstring WidePath(std::string_view path);
-// A wide text in UTF-8.
-std::string Utf8Text(std::wstring_view text);
 
 // Closes the handle when it goes.
 class FileHandle {
