@@ -28,6 +28,10 @@ packages=(
   # platform, which the program must not take while an X display is there; xcb for
   # the test's X events
   weston xwayland qt6-wayland libxcb1-dev
+  # the global hotkey and clicks outside the look-up pop-up (xcb and its input
+  # extension); xclip owns selections in the look-up tests, imagemagick's import
+  # takes their screenshots
+  libxcb-xinput-dev xclip imagemagick
   # the Debian packages: icons rendered from SVG, checks, a throwaway root for the
   # installation test
   librsvg2-bin desktop-file-utils appstream lintian mmdebstrap

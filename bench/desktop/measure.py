@@ -5,6 +5,7 @@ against one lexora-server, reads the probe's log (LEXORA_BENCH_LOG), /proc and
 xdotool, and prints medians and ratios. It measures; it never fails on a figure.
 """
 import argparse
+import contextlib
 import itertools
 import os
 import shutil
@@ -301,7 +302,93 @@ def look_ups(args, run, results, type_words=True):
         time.sleep(0.5)
 
 
-def program_env(args, env, work, url):
+class SelectionOwner:
+    """Another X client (xclip) owning the PRIMARY selection with `text`."""
+
+    def __init__(self, text):
+        self.proc = subprocess.Popen(["xclip", "-quiet", "-selection", "primary"], stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc.stdin.write(text.encode())
+        self.proc.stdin.close()
+        for _ in range(250):
+            out = subprocess.run(["xclip", "-o", "-selection", "primary"], capture_output=True, timeout=5).stdout
+            if out == text.encode():
+                break
+            time.sleep(0.02)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def painted_word(run, word, after):
+    return run.wait_for(lambda e: e[1] == "painted" and "search.asp" in e[2] and f"w={word}" in e[2], 10,
+                        after=after)
+
+
+def selection_look_ups(args, run, results, rounds=1):
+    """The hotkey (sent through XTest by xdotool) -> the pop-up's page painted, with
+    the word in PRIMARY owned by another client; PSS once with the pop-up shown."""
+    for index, word in enumerate(WORDS * rounds):
+        owner = SelectionOwner(word)
+        try:
+            xdotool("mousemove", "400", "300")
+            time.sleep(0.3)
+            sent = now_ms()
+            xdotool("key", "ctrl+alt+z")
+            painted = painted_word(run, word, sent)
+            if painted:
+                results.setdefault("hotkey_painted", []).append(painted[0] - sent)
+            if index == 0 and painted:
+                time.sleep(args.settle)
+                results.setdefault("pss_popup", []).append(pss_mib(run.proc.pid))
+            xdotool("key", "Escape")
+            time.sleep(0.5)
+        finally:
+            owner.close()
+
+
+def command_line_look_ups(run, results, program, run_env, rounds=1):
+    """`lexoradict WORD` started beside the running instance -> the word's page
+    painted in its main window."""
+    for word in WORDS * rounds:
+        sent = now_ms()
+        subprocess.run([program, word], env=run_env, timeout=30, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        painted = painted_word(run, word, sent)
+        if painted:
+            results.setdefault("command_line_painted", []).append(painted[0] - sent)
+        time.sleep(0.5)
+
+
+def anywhere_run(args, env, results, idle):
+    """Scan mode on: idle CPU, then look-ups from the hotkey and the command line."""
+    with started_program(args, env, results, scan_mode=True) as started:
+        if started is None:
+            return
+        run, program, run_env = started
+        # Once the start is over (as "idle CPU shown ... from 15 s"), scan mode on.
+        settled = idle_cpu_windows(run, (max(0.0, args.settled - args.settle),), idle)[0]
+        results.setdefault("cpu_scan_mode", []).append(settled)
+        selection_look_ups(args, run, results)
+        command_line_look_ups(run, results, program, run_env)
+
+
+def anywhere_report(args, results):
+    print(f"\nlook-ups from anywhere, medians of {args.runs} runs")
+    print(f"{'hotkey -> pop-up painted':<34} {med(results.get('hotkey_painted', [])):>9.1f}  ms   target <= 150 "
+          f"(n = {len(results.get('hotkey_painted', []))})")
+    print(f"{'lexoradict WORD -> painted':<34} {med(results.get('command_line_painted', [])):>9.1f}  ms   "
+          f"target <= 200 (n = {len(results.get('command_line_painted', []))})")
+    shown, popup = med(results.get("pss_shown", [])), med(results.get("pss_popup", []))
+    print(f"{'PSS pop-up shown / shown':<34} {popup:>9.1f} {shown:>9.1f} "
+          f"{popup / shown if shown else float('nan'):>7.2f}  MiB  target <= 1.10x")
+    print(f"{'idle CPU, scan mode on, from ' + str(int(args.settled)) + ' s':<34} {med(results.get('cpu_scan_mode', [])):>9.3f}  % core   target <= 0.1 %")
+    for key, values in sorted(results.items()):
+        print(f"  {key}: " + " ".join(f"{v:.2f}" for v in values))
+
+
+def program_env(args, env, work, url, scan_mode=False):
     # Settings, "history.dat" and the single-instance lock of the run's own. The
     # settings name the program's folder, so it starts as an installed program
     # does after its first run (no first-run options dialog).
@@ -310,40 +397,56 @@ def program_env(args, env, work, url):
     with open(os.path.join(config, "lexoradict", "HKEY_CURRENT_USER.reg"), "w") as f:
         f.write("LEXORA REGISTRY Version 1\n;; HKEY_CURRENT_USER\n\n"
                 "[Software\\\\Norvex\\\\LexoraDict]\n"
-                f'"AppPath"="{os.path.realpath(work)}"\n')
+                f'"AppPath"="{os.path.realpath(work)}"\n'
+                + ('"ScanMode"=dword:00000001\n' if scan_mode else ""))
     run_env = dict(env, HOME=work, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=work, LEXORA_SERVICE_URL=url)
     if args.program_flags is not None:
         run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = args.program_flags
     return run_env
 
 
-def program_run(args, env, results, idle):
+@contextlib.contextmanager
+def started_program(args, env, results, scan_mode=False):
+    """lexoradict started in a folder and settings of its own, its start figures
+    taken and, `settle` s after the page, its PSS shown; gives (run, program, its
+    environment), or None when no main page was painted."""
     work = tempfile.mkdtemp(prefix="lexora-bench-")
     try:
         program = shutil.copy(args.program, work)  # "history.dat" goes beside it
-        run_env = program_env(args, env, work, args.service)
+        run_env = program_env(args, env, work, args.service, scan_mode)
         run = Run([program], run_env, work)
         try:
             if not start_figures(run, results):
                 print("  program: no main page painted", flush=True)
+                yield None
                 return
             time.sleep(args.settle)
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
-            shown_idle(args, run, results, idle)
-            # The hide itself (pages discarded, heap trimmed) is work, not idling:
-            # counted apart over the same settling time as after the start.
-            run.signal(signal.SIGUSR1)
-            results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run, args.settle))
-            results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run, idle))
-            results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
-            run.signal(signal.SIGUSR2)
-            run.wait_for(lambda e: e[1] == "shown", 5)
-            time.sleep(1.0)
-            look_ups(args, run, results)
+            yield run, program, run_env
         finally:
             run.stop()
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def program_run(args, env, results, idle):
+    with started_program(args, env, results) as started:
+        if started is None:
+            return
+        run = started[0]
+        shown_idle(args, run, results, idle)
+        # The hide itself (pages discarded, heap trimmed) is work, not idling:
+        # counted apart over the same settling time as after the start.
+        run.signal(signal.SIGUSR1)
+        results.setdefault("cpu_hiding", []).append(idle_cpu_percent(run, args.settle))
+        results.setdefault("cpu_hidden", []).append(idle_cpu_percent(run, idle))
+        results.setdefault("pss_hidden", []).append(pss_mib(run.proc.pid))
+        run.signal(signal.SIGUSR2)
+        run.wait_for(lambda e: e[1] == "shown", 5)
+        time.sleep(1.0)
+        look_ups(args, run, results)
+        time.sleep(args.settle)
+        results.setdefault("pss_looked_up", []).append(pss_mib(run.proc.pid))
 
 
 def bare_command(bare, service, immediate_frames=False):
@@ -371,6 +474,8 @@ def bare_run(args, env, results, idle):
             results.setdefault("pss_shown", []).append(pss_mib(run.proc.pid))
             shown_idle(args, run, results, idle)
             look_ups(args, run, results, type_words=False)
+            time.sleep(args.settle)
+            results.setdefault("pss_looked_up", []).append(pss_mib(run.proc.pid))
         finally:
             run.stop()
     finally:
@@ -529,6 +634,8 @@ def main():
                         help="look-ups only, for each such NAME|KIND|BINARY|SERVER|FLAGS in turn")
     parser.add_argument("--settle", type=float, default=3,
                         help="seconds after the page (and after the hide) before PSS and idle CPU")
+    parser.add_argument("--anywhere", action="store_true",
+                        help="only look-ups from anywhere (hotkey, command line) with scan mode on")
     parser.add_argument("--settled", type=float, default=15,
                         help="seconds after the page where the second, settled idle minute starts")
     args = parser.parse_args()
@@ -548,6 +655,17 @@ def main():
         return
 
     server, args.service, work = start_server(args.server, args.data)
+    if args.anywhere:
+        anywhere = {}
+        try:
+            for i in range(args.runs):
+                print(f"run {i + 1}/{args.runs}", flush=True)
+                anywhere_run(args, env, anywhere, args.idle_seconds)
+        finally:
+            stop_server(server, work)
+            args.watch.close()
+        anywhere_report(args, anywhere)
+        return
     silent = SilentService()
     refused = f"http://127.0.0.1:{free_port()}/"
 
@@ -587,6 +705,7 @@ def report(args, program, bare, lag):
     row("start -> window mapped", "start_mapped", "ms")
     row("start -> main page painted", "start_painted", "ms", "<= 1.10x")
     row("PSS shown", "pss_shown", "MiB", "<= 1.10x")
+    row(f"PSS after {len(WORDS)} look-ups", "pss_looked_up", "MiB", "")
     hidden, shown_bare = med(program.get("pss_hidden", [])), med(bare.get("pss_shown", []))
     print(f"{'PSS hidden ' + str(int(args.idle_seconds)) + ' s (vs bare shown)':<34} {hidden:>9.1f} "
           f"{shown_bare:>9.1f} {hidden / shown_bare if shown_bare else float('nan'):>7.2f}  MiB   target <= 0.65x")

@@ -7,7 +7,11 @@
 # 15 s after the page) and hidden (after the hide's own work), event-loop lag
 # while the service answers, refuses and never answers. A measurement, not a test.
 #
-#   bash bench/desktop/run-bench.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
+#   bash bench/desktop/run-bench.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS] [--anywhere]
+#
+# --anywhere measures only the look-ups from anywhere, with scan mode on: the
+# hotkey -> the pop-up's page painted, `lexoradict WORD` -> painted in the running
+# instance (7 words a run each), PSS with the pop-up shown, idle CPU.
 #
 # Builds what it needs in BUILD_DIR (default build) with -DLEXORA_BUILD_BENCH=ON.
 # About (5 runs, 60 s): 25 minutes.
@@ -17,8 +21,9 @@ cd "$(dirname "$0")/../.."
 build=${1:-${LEXORA_BUILD_DIR:-build}}
 runs=${2:-5}
 idle=${3:-60}
+extra=("${@:4}")
 
-for tool in Xvfb openbox trayer xdotool python3; do
+for tool in Xvfb openbox trayer xdotool xclip python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 cmake -S . -B "$build" -G Ninja -DLEXORA_BUILD_BENCH=ON >/dev/null
@@ -31,4 +36,4 @@ exec bash tests/gui/with-desktop.sh python3 -u bench/desktop/measure.py \
   --watch "$build/bench/desktop/lexora-bench-pixel-watch" \
   --server "$build/server/lexora-server" \
   --data "$build/server/data" \
-  --runs "$runs" --idle-seconds "$idle"
+  --runs "$runs" --idle-seconds "$idle" "${extra[@]}"

@@ -255,8 +255,8 @@ TEST_F(MainWindowGui, TrayMenuCaptionsChecksAndSwitches)
     for (QAction* action : tray.Menu().actions()) {
         captions << (action->isSeparator() ? QStringLiteral("-") : action->isVisible() ? action->text() : QStringLiteral("(hidden)"));
     }
-    EXPECT_EQ(captions, (QStringList{"主窗口(&M)", "(hidden)", "开机启动(&A)", "空闲自动背单词(&F)..", "-",
-                                     "检查更新(&U)..", "关于(&A)...", "-", "退出程序(&Q)"}));
+    EXPECT_EQ(captions, (QStringList{"主窗口(&M)", "(hidden)", "开机启动(&A)", "空闲自动背单词(&F)..", "划词释义(&S)",
+                                     "-", "检查更新(&U)..", "关于(&A)...", "-", "退出程序(&Q)"}));
     QAction* autoStart = tray.Action(TrayMenuItem::AutoStart);
     QAction* autoPlay = tray.Action(TrayMenuItem::AutoPlay);
     EXPECT_FALSE(autoStart->isChecked());

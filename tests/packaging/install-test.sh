@@ -180,7 +180,8 @@ kill -0 "$service_pid" || fail "the first service has gone"
 say "the program, from its menu entry"
 in_root useradd --create-home --shell /bin/bash learner
 learner=$(in_root id -u learner)
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.lexora.LexoraDict.desktop")
+# The entry's own command, not its actions' (the groups after the first).
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$root/usr/share/applications/org.lexora.LexoraDict.desktop")
 home=$root/home/learner
 # This machine's container has no user namespaces for the browser engine's sandbox.
 # shellcheck disable=SC2086

@@ -34,7 +34,11 @@ int main(int argc, char** argv)
     lexora::LookupSocket lookups(lexora::LookupSocketPath(lockPath));
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const std::optional<std::string> lookup = lexora::LookupQueryOf(arguments);
+    const bool lookupSelection = lexora::AsksForSelectionLookup(arguments);
     if (instance.IsAnotherInstanceRunning()) {
+        if (lookupSelection) {
+            return lookups.Send("") ? 0 : 1;  // the empty query: what is selected
+        }
         return lookup && !lookups.Send(*lookup) ? 1 : 0;
     }
     lookups.Listen();  // at once: a look-up handed over during the start waits in the socket
@@ -73,6 +77,7 @@ int main(int argc, char** argv)
     options.updaterProgram = lexora::embedded::LexoraDictUpdate();
     options.exitDeadline = &exitDeadline;
     options.lookup = lookup;
+    options.lookupSelection = lookupSelection;
     options.lookupSocket = &lookups;
     lexora::Program program(std::move(options), &instance);
 

@@ -6,6 +6,7 @@ namespace lexora {
 namespace {
 
 constexpr std::string_view kLookupTag = "lexoradict-lookup\n";
+constexpr std::string_view kSelectionMessage = "lexoradict-lookup-selection";
 
 }  // namespace
 
@@ -37,13 +38,26 @@ std::optional<std::string> LookupQueryOf(const std::vector<std::string>& argumen
     return QueryFromText(text);
 }
 
+bool AsksForSelectionLookup(const std::vector<std::string>& arguments)
+{
+    return arguments.size() == 1 && arguments.front() == "--lookup-selection";
+}
+
 std::string EncodeLookupMessage(std::string_view query)
 {
     return std::string(kLookupTag) + std::string(query);
 }
 
+std::string_view SelectionLookupMessage()
+{
+    return kSelectionMessage;
+}
+
 std::optional<std::string> DecodeLookupMessage(std::string_view message)
 {
+    if (message == kSelectionMessage) {
+        return std::string();
+    }
     if (message.size() > kMaxLookupMessageBytes || !message.starts_with(kLookupTag)) {
         return std::nullopt;
     }

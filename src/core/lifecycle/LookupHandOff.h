@@ -17,11 +17,17 @@ namespace lexora {
 // "--lookup" alone) or nothing usable gives nullopt: the start is an ordinary one.
 std::optional<std::string> LookupQueryOf(const std::vector<std::string>& arguments);
 
+// "lexoradict --lookup-selection" (exactly that): look up what is selected, as the
+// hotkey does; a desktop launcher's action. The hand-off carries it as the empty query.
+bool AsksForSelectionLookup(const std::vector<std::string>& arguments);
+
 // The longest message the running instance takes; a longer one is dropped whole.
 inline constexpr std::size_t kMaxLookupMessageBytes = 512;
 
 // One look-up as one message: a fixed tag, then the query.
 std::string EncodeLookupMessage(std::string_view query);
+// The message that asks for a look-up of what is selected; it decodes as the empty query.
+std::string_view SelectionLookupMessage();
 // The query of a message, or nullopt when the message is not one EncodeLookupMessage
 // writes for a query: other tag, too long, or a text QueryFromText would not give
 // back as it is (control characters, invalid UTF-8, a web address, padding).
@@ -31,11 +37,12 @@ std::optional<std::string> DecodeLookupMessage(std::string_view message);
 class LookupHandOff {
 public:
     virtual ~LookupHandOff() = default;
-    // The second start: hands `query` to the running instance. False when no
-    // instance took it.
+    // The second start: hands `query` to the running instance (empty: what is
+    // selected). False when no instance took it.
     virtual bool Send(std::string_view query) = 0;
     // The running instance: the look-ups that arrived since the last call, in
-    // order; whatever is malformed or not from this user is dropped. Never waits.
+    // order (empty: what is selected); whatever is malformed or not from this user
+    // is dropped. Never waits.
     virtual std::vector<std::string> Receive() = 0;
 };
 

@@ -28,6 +28,8 @@ constexpr std::array kSettings{
     SettingDefinition{StartPage, kUser, kBrowserMainKey, "Start Page", "Start Page", kText, std::nullopt},
     SettingDefinition{AutostartEntry, RootKey::LocalMachine, kRunKey, "LexoraDict", "LexoraDict", kText,
                       std::nullopt},
+    SettingDefinition{LookupHotKey, kUser, kProgramKey, "LookupHotKey", "LookupHotKey", kText, std::nullopt},
+    SettingDefinition{ScanMode, kUser, kProgramKey, "ScanMode", "ScanMode", kInteger, 0},
 };
 
 std::optional<std::int32_t> ParseInteger(const std::string& text)
@@ -80,16 +82,21 @@ std::int32_t ProgramSettings::ReadInteger(Setting setting, std::int32_t defaultV
 
 std::string ProgramSettings::ReadText(Setting setting) const
 {
+    return ReadTextIfPresent(setting).value_or(std::string());
+}
+
+std::optional<std::string> ProgramSettings::ReadTextIfPresent(Setting setting) const
+{
     const SettingDefinition& definition = DefinitionOf(setting);
     const RegistryValue value = registry_.GetRegistryValue(definition.root, std::string(definition.key),
-                                                           std::string(definition.readName), std::string());
+                                                           std::string(definition.readName));
     if (const auto* number = std::get_if<std::int32_t>(&value)) {
         return std::to_string(*number);
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
         return *text;
     }
-    return {};
+    return std::nullopt;
 }
 
 bool ProgramSettings::Write(Setting setting, std::int32_t value)

@@ -33,6 +33,8 @@ enum class Setting {
     QuickLaunchLnk,
     StartPage,       // the browser's home page
     AutostartEntry,  // the machine-wide Run value
+    LookupHotKey,    // the global look-up hotkey, "Ctrl+Alt+Z"; empty: none
+    ScanMode,        // 1: a word selected anywhere is looked up in the pop-up
 };
 
 enum class SettingKind { Integer, Text };
@@ -63,6 +65,8 @@ public:
     std::int32_t ReadInteger(Setting setting, std::int32_t defaultValue) const;
     // Empty text when absent; a stored number reads as its decimal text.
     std::string ReadText(Setting setting) const;
+    // As ReadText, but nullopt when the value is absent, so that an empty value can mean something.
+    std::optional<std::string> ReadTextIfPresent(Setting setting) const;
 
     bool Write(Setting setting, std::int32_t value);
     bool Write(Setting setting, const std::string& text);

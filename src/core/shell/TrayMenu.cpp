@@ -13,6 +13,7 @@ const std::vector<TrayMenuEntry>& TrayMenuEntries()
         {TrayMenuItem::Options, "配置(&O)..", false, false},
         {TrayMenuItem::AutoStart, "开机启动(&A)", true, true},
         {TrayMenuItem::AutoPlay, "空闲自动背单词(&F)..", true, true},
+        {TrayMenuItem::ScanMode, "划词释义(&S)", true, true},
         {TrayMenuItem::Separator1, "-", true, false},
         {TrayMenuItem::Update, "检查更新(&U)..", true, false},
         {TrayMenuItem::About, "关于(&A)...", true, false},
@@ -65,7 +66,8 @@ void TrayMenu::Notification(TrayNotification notification)
 
 TrayMenuChecks TrayMenu::ReadChecks() const
 {
-    return {settings_.ReadInteger(Setting::AutoStart) == 1, settings_.ReadInteger(Setting::AutoPlay) == 1};
+    return {settings_.ReadInteger(Setting::AutoStart) == 1, settings_.ReadInteger(Setting::AutoPlay) == 1,
+            settings_.ReadInteger(Setting::ScanMode) == 1};
 }
 
 TrayMenuChecks TrayMenu::Choose(TrayMenuItem item)
@@ -75,6 +77,7 @@ TrayMenuChecks TrayMenu::Choose(TrayMenuItem item)
     case TrayMenuItem::Options: if (actions_.showOptions) actions_.showOptions(); break;
     case TrayMenuItem::AutoStart: ToggleAutoStart(); break;
     case TrayMenuItem::AutoPlay: ToggleAutoPlay(); break;
+    case TrayMenuItem::ScanMode: ToggleScanMode(); break;
     case TrayMenuItem::Update: if (actions_.checkForUpdate) actions_.checkForUpdate(); break;
     case TrayMenuItem::About: if (actions_.showAbout) actions_.showAbout(); break;
     case TrayMenuItem::Quit: if (actions_.exitProgram) actions_.exitProgram(); break;
@@ -114,6 +117,16 @@ void TrayMenu::ToggleAutoPlay()
     settings_.Write(Setting::AutoPlay, on ? 1 : 0);
     checks_.autoPlay = on;
     words_.AutoPlaySwitched(on);
+}
+
+void TrayMenu::ToggleScanMode()
+{
+    const bool on = settings_.ReadInteger(Setting::ScanMode) != 1;
+    settings_.Write(Setting::ScanMode, on ? 1 : 0);
+    checks_.scanMode = on;
+    if (actions_.scanModeSwitched) {
+        actions_.scanModeSwitched(on);
+    }
 }
 
 }  // namespace lexora

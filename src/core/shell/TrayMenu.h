@@ -25,7 +25,18 @@ enum class TrayNotification : int {
     RightButtonDown = 516,
 };
 
-enum class TrayMenuItem { ShowMain, Options, AutoStart, AutoPlay, Separator1, Update, About, Separator2, Quit };
+enum class TrayMenuItem {
+    ShowMain,
+    Options,
+    AutoStart,
+    AutoPlay,
+    ScanMode,
+    Separator1,
+    Update,
+    About,
+    Separator2,
+    Quit,
+};
 
 struct TrayMenuEntry {
     TrayMenuItem item;
@@ -51,6 +62,7 @@ public:
 struct TrayMenuChecks {
     bool autoStart = false;
     bool autoPlay = false;
+    bool scanMode = false;
 };
 
 struct TrayMenuActions {
@@ -58,6 +70,8 @@ struct TrayMenuActions {
     std::function<void()> showAbout;
     std::function<void()> showOptions;
     std::function<void()> exitProgram;
+    // After the ScanMode setting was stored.
+    std::function<void(bool on)> scanModeSwitched;
 };
 
 class TrayMenu {
@@ -78,6 +92,7 @@ private:
     void ShowMainWindow();
     void ToggleAutoStart();
     void ToggleAutoPlay();
+    void ToggleScanMode();
 
     WindowControl& window_;
     TrayBalloon& balloon_;

@@ -141,7 +141,8 @@ std::optional<std::string> QueryFromText(std::string_view text)
     }
     std::u32string_view line = all.substr(0, end);
     for (const char32_t c : line) {
-        if (c != U'\t' && IsControl(c)) {
+        // U+FFFD stands where a decoder met bytes that were no text.
+        if ((c != U'\t' && IsControl(c)) || c == 0xFFFD) {
             return std::nullopt;
         }
     }

@@ -14,8 +14,9 @@ inline constexpr std::size_t kMaxQueryCharacters = 64;
 // The query a text asks for: its first line with blanks, quotes and punctuation
 // around it removed, cut to kMaxQueryCharacters. A tab inside the line counts as
 // a blank. Nothing usable gives nullopt: invalid UTF-8 anywhere in the text, a
-// control character in the line, a web address (which would go to the service
-// as it is) or nothing left after the trimming.
+// control character or a replacement character (U+FFFD, where a decoder met bytes
+// that were no text) in the line, a web address (which would go to the service as
+// it is) or nothing left after the trimming.
 std::optional<std::string> QueryFromText(std::string_view text);
 
 }  // namespace lexora

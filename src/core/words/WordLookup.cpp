@@ -90,8 +90,13 @@ WordLookup::WordLookup(SearchBox& searchBox, BrowserView& web, const ForegroundW
 
 void WordLookup::SearchWord()
 {
-    web_.Navigate(catalogue_.SearchUrl(searchBox_.Text(), identity_(), version_));
+    web_.Navigate(SearchAddress(searchBox_.Text()));
     SelectWholeText();
+}
+
+std::string WordLookup::SearchAddress(std::string_view text) const
+{
+    return catalogue_.SearchUrl(text, identity_(), version_);
 }
 
 void WordLookup::GotFocus()
@@ -112,6 +117,11 @@ void WordLookup::DocumentComplete(const std::string& address, const std::optiona
         replay_.ArmNextStep();
         return;
     }
+    JudgeResultPage(address, bodyHtml);
+}
+
+void WordLookup::JudgeResultPage(const std::string& address, const std::optional<std::string>& bodyHtml)
+{
     const std::string prefix = catalogue_.SearchPrefix();
     const std::size_t prefixAt = address.find(prefix);
     if (!bodyHtml || prefixAt == std::string::npos || bodyHtml->find(kNotFoundMarker) != std::string::npos) {

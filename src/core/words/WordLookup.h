@@ -33,6 +33,8 @@ public:
     // Navigates `web` to the search page for the box's text exactly as typed and
     // selects the whole text, so that the next key replaces it.
     void SearchWord();
+    // The search page's address for `text`, as SearchWord asks for it.
+    std::string SearchAddress(std::string_view text) const;
 
     void GotFocus();
     // Focus for the box only while the main window is in front.
@@ -46,6 +48,9 @@ public:
     // service looked up, as the user typed it.
     // A document without a readable body (nullopt) is no successful look-up.
     void DocumentComplete(const std::string& address, const std::optional<std::string>& bodyHtml);
+    // A document of another view (the look-up pop-up) finished loading: judged and
+    // recorded as a completed document of `web` is, whether or not a replay runs.
+    void JudgeResultPage(const std::string& address, const std::optional<std::string>& bodyHtml);
 
 private:
     void SelectWholeText();

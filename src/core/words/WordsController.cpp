@@ -19,6 +19,12 @@ void WordsController::SearchButtonClick()
     replay_.ResetIdleTimer();
 }
 
+std::string WordsController::LookUpElsewhere(std::string_view text)
+{
+    replay_.ResetIdleTimer();
+    return lookup_.SearchAddress(text);
+}
+
 void WordsController::PreviousWordClick()
 {
     replay_.playPerWord();

@@ -50,6 +50,15 @@ public:
         lookup_.DocumentComplete(address, bodyHtml);
     }
 
+    // A look-up outside the main window (the pop-up): the search page's address for
+    // `text`; asking for it counts as the user's activity.
+    std::string LookUpElsewhere(std::string_view text);
+    // That look-up's page finished loading: judged and recorded as a typed word's.
+    void ElsewhereComplete(const std::string& address, const std::optional<std::string>& bodyHtml)
+    {
+        lookup_.JudgeResultPage(address, bodyHtml);
+    }
+
     // After the tray menu stored the new AutoPlay setting.
     void AutoPlaySwitched(bool on) { replay_.SwitchAutoPlay(on); }
 

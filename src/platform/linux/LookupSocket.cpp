@@ -80,7 +80,7 @@ bool LookupSocket::Send(std::string_view query)
     if (fd < 0) {
         return false;
     }
-    const std::string message = EncodeLookupMessage(query);
+    const std::string message = query.empty() ? std::string(SelectionLookupMessage()) : EncodeLookupMessage(query);
     bool sent = false;
     for (int attempt = 0; attempt < kSendTries && !sent; ++attempt) {
         if (attempt > 0) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -54,6 +55,7 @@ public:
                 Watch(view);
             }
         }
+        started_ = true;
         if (qEnvironmentVariableIntValue("LEXORA_BENCH_LAG") == 1) {
             StartHeartbeat();
         }
@@ -77,6 +79,11 @@ protected:
                 mapped_ = true;
                 Write(NowMs(), "mapped");
             }
+        } else if (event->type() == QEvent::Show && started_) {
+            // A view made later (the look-up pop-up's) is watched from its first show.
+            if (auto* view = qobject_cast<QWebEngineView*>(watched); view && !watched_.contains(view)) {
+                Watch(view);
+            }
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched->isWidgetType()) {
@@ -89,6 +96,7 @@ protected:
 private:
     void Watch(QWebEngineView* view)
     {
+        watched_.insert(view);
         QPointer<QWebEngineView> guarded(view);
         connect(view, &QWebEngineView::loadFinished, this, [this, guarded](bool ok) {
             if (!guarded || !ok) {
@@ -184,6 +192,8 @@ private:
 
     std::FILE* log_;
     bool mapped_ = false;
+    bool started_ = false;
+    QSet<QObject*> watched_;
     QElapsedTimer clock_;
     qint64 lastBeat_ = -1;
     QList<QPointer<QWidget>> hiddenByProbe_;

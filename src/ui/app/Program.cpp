@@ -8,6 +8,7 @@
 #include "shell/OptionsConfirm.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -21,6 +22,10 @@ constexpr int kTrayHoldLimitMs = 3000;
 // By then the main page is in and the engine's own work after a load (some 10 s)
 // is done: the code of the start need not stay mapped.
 constexpr int kStartOverMs = 12000;
+
+// A problem with the hotkey is told once the start balloon has been read: a
+// balloon shown earlier would replace it.
+constexpr int kHotKeyProblemDelayMs = kTrayHoldLimitMs + 4000;
 
 // The program's own icon, installed beside it.
 std::string ProgramIconPath(const std::string& programFolder)
@@ -58,6 +63,10 @@ Program::Program(ProgramOptions options, SingleInstance* instance)
 Program::~Program()
 {
     lookupNotifier_.reset();
+    // The look-ups of selections use the main window's words: they go first.
+    selectionLookup_.reset();
+    popUp_.reset();
+    selection_.reset();
     // The worker may still hold a fetch: it ends before what it uses goes away.
     trayMenu_.reset();
     window_.reset();
@@ -74,6 +83,7 @@ StartupOutcome Program::Start()
         sequence.Main(options_.upgradeOffer ? options_.upgradeOffer : [this] { OfferUpgradeWhenPublished(); });
     startOnline_ = sequence.IsOnline();
     if (outcome == StartupOutcome::Started && window_ && !HasExited()) {
+        StartSelectionLookup();
         TakeLookups();
     }
     return outcome;
@@ -81,10 +91,10 @@ StartupOutcome Program::Start()
 
 void Program::TakeLookups()
 {
-    if (options_.lookup) {
+    if (options_.lookup || options_.lookupSelection) {
         // The main page first: a look-up started during its load would race it.
         QObject::connect(&window_->Web(), &QWebEngineView::loadFinished, window_.get(),
-                         [this, query = *options_.lookup] { LookUp(query); },
+                         [this, query = options_.lookup.value_or(std::string())] { TakeLookup(query); },
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     LookupSocket* socket = options_.lookupSocket;
@@ -94,7 +104,42 @@ void Program::TakeLookups()
     lookupNotifier_ = std::make_unique<QSocketNotifier>(socket->Descriptor(), QSocketNotifier::Read);
     QObject::connect(lookupNotifier_.get(), &QSocketNotifier::activated, window_.get(), [this, socket] {
         for (const std::string& query : socket->Receive()) {
-            LookUp(query);
+            TakeLookup(query);
+        }
+    });
+}
+
+void Program::TakeLookup(const std::string& query)
+{
+    if (!query.empty()) {
+        LookUp(query);
+    } else if (selectionLookup_ && !HasExited()) {
+        selectionLookup_->LookUpSelection();
+    }
+}
+
+void Program::StartSelectionLookup()
+{
+    hotKey_ = std::make_unique<X11GlobalHotKey>();
+    escapeKey_ = std::make_unique<X11GlobalHotKey>();
+    clicks_ = std::make_unique<X11PointerWatch>();
+    popUp_ = std::make_unique<LookupPopUp>(LookupPopUpContext{
+        window_->Web().Page().profile(), browser_, window_->Words(), *escapeKey_, *clicks_,
+        [this](const std::string& query) { LookUp(query); }});
+    selection_ = std::make_unique<ClipboardSelection>([this] {
+        if (selectionLookup_) {
+            selectionLookup_->SelectionChanged();
+        }
+    });
+    // Under Wayland no client may watch keys typed into others.
+    const HotKeySession session =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? HotKeySession::Available : HotKeySession::Unavailable;
+    selectionLookup_ = std::make_unique<SelectionLookup>(
+        SelectionLookupPorts{*selection_, *popUp_, tray_, *hotKey_, settings_, timers_}, session);
+    selectionLookup_->Start();
+    QTimer::singleShot(kHotKeyProblemDelayMs, window_.get(), [this] {
+        if (selectionLookup_) {
+            selectionLookup_->TellProblem();
         }
     });
 }
@@ -154,7 +199,13 @@ void Program::CreateMainWindow(const StartState& state)
     window_->onCloseRequest = [this] { ExitProgram(); };
     trayMenu_ = std::make_unique<TrayMenu>(
         *window_, tray_, tray_, settings_, window_->Words(), [this] { return IsOnline(); }, options_.programFolder,
-        TrayMenuActions{[this] { CheckForUpdates(); }, [this] { ShowAbout(); }, [this] { ShowOptions(); }, [this] { ExitProgram(); }});
+        TrayMenuActions{[this] { CheckForUpdates(); }, [this] { ShowAbout(); }, [this] { ShowOptions(); },
+                        [this] { ExitProgram(); },
+                        [this](bool on) {
+                            if (selectionLookup_) {
+                                selectionLookup_->ScanModeSwitched(on);
+                            }
+                        }});
     tray_.Attach(*trayMenu_, window_.get());
     window_->Load();
     QTimer::singleShot(kStartOverMs, window_.get(), [] { ReleaseResidentCode(); });
@@ -297,6 +348,9 @@ void Program::CloseAboutBox()
 // abandoned, the single-instance lock is let go.
 void Program::CloseMainWindow()
 {
+    if (popUp_) {
+        popUp_->Close();
+    }
     window_->hide();
     transport_.AbandonRequests();
     instance_.Release();

@@ -14,6 +14,8 @@
 #include "linux/LinuxPlatformVersion.h"
 #include "linux/LocalSystemClock.h"
 #include "linux/LookupSocket.h"
+#include "linux/X11GlobalHotKey.h"
+#include "linux/X11PointerWatch.h"
 #include "linux/PosixFileSystem.h"
 #include "linux/ProgramFolder.h"
 #include "linux/SettingsStack.h"
@@ -21,6 +23,8 @@
 #include "base/QtMessageBox.h"
 #include "base/QtTaskRunner.h"
 #include "mainwindow/MainWindow.h"
+#include "popup/ClipboardSelection.h"
+#include "popup/LookupPopUp.h"
 #include "service/ServiceCatalogue.h"
 #include "service/TextFetcher.h"
 #include "service/UpdaterHandOff.h"
@@ -29,6 +33,7 @@
 #include "shell/OptionsDialog.h"
 #include "shell/ProgramShortcut.h"
 #include "shell/TrayIcon.h"
+#include "shell/SelectionLookup.h"
 #include "shell/TrayMenu.h"
 #include "time/QtTimerFactory.h"
 #include "words/SearchHistory.h"
@@ -62,6 +67,8 @@ struct ProgramOptions {
     ExitDeadline* exitDeadline = nullptr;
     // Looked up once the main page is in (LookupQueryOf the command line).
     std::optional<std::string> lookup;
+    // Looked up once the main page is in: what is selected ("--lookup-selection").
+    bool lookupSelection = false;
     // Look-ups that later starts hand over, already listening (main's; none in tests).
     LookupSocket* lookupSocket = nullptr;
 };
@@ -104,9 +111,18 @@ public:
     // box is: judged and recorded by the same code.
     void LookUp(const std::string& query);
 
+    // The look-up of what is selected anywhere (hotkey, scan mode) and its pop-up,
+    // once the main window exists.
+    SelectionLookup* Lookups() { return selectionLookup_.get(); }
+    LookupPopUp* PopUp() { return popUp_.get(); }
+
 private:
+    // The hotkey and scan mode, with their pop-up.
+    void StartSelectionLookup();
     // After the start: the command line's look-up, then those handed over.
     void TakeLookups();
+    // One of them: a query in the main window, or (empty) the selection in the pop-up.
+    void TakeLookup(const std::string& query);
     UpdaterHandOffPorts HandOffPorts();
     // Step 10 of the start, unless ProgramOptions::upgradeOffer replaces it.
     void OfferUpgradeWhenPublished();
@@ -165,6 +181,12 @@ private:
     QPointer<OptionsDialog> optionsDialog_;
     QPointer<QDialog> aboutBox_;
     std::unique_ptr<QSocketNotifier> lookupNotifier_;
+    std::unique_ptr<X11GlobalHotKey> hotKey_;
+    std::unique_ptr<X11GlobalHotKey> escapeKey_;
+    std::unique_ptr<X11PointerWatch> clicks_;
+    std::unique_ptr<ClipboardSelection> selection_;
+    std::unique_ptr<LookupPopUp> popUp_;
+    std::unique_ptr<SelectionLookup> selectionLookup_;
     bool startOnline_ = false;
     bool quitBeforeWindow_ = false;
 };

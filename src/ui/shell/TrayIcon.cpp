@@ -135,6 +135,7 @@ void TrayIcon::ShowChecks(const TrayMenuChecks& checks)
 {
     actions_[TrayMenuItem::AutoStart]->setChecked(checks.autoStart);
     actions_[TrayMenuItem::AutoPlay]->setChecked(checks.autoPlay);
+    actions_[TrayMenuItem::ScanMode]->setChecked(checks.scanMode);
 }
 
 }  // namespace lexora

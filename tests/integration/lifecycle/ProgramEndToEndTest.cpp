@@ -409,6 +409,12 @@ TEST_F(ProgramEndToEndTest, ALookupFromTheCommandLineIsDoneByTheRunningInstance)
     EXPECT_TRUE(WaitFor([&] { return desktop.HasVisibleWindow(first.pid, "Lexora桌面版"); }));
     EXPECT_EQ(ReadFile(home_ / ".config/lexoradict/HKEY_CURRENT_USER.reg"), settingsBefore);
 
+    // The menu entry's action: the running instance looks up what another client has selected.
+    desktop.X({"/bin/sh", "-c", "printf pear | /usr/bin/xclip -selection primary >/dev/null 2>&1"});
+    Child& selection = Start(folder_, {"--lookup-selection"}, std::nullopt, false);
+    EXPECT_EQ(testing::WaitForExitPolling(selection, 1000), 0);
+    EXPECT_TRUE(WaitFor([&] { return HistoryHolds(folder_, "pear"); })) << "the selection never looked up";
+
     // Starts without a look-up stay what they were: nothing handed over, nothing recorded.
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"-bg"}, {"--lookup", "\x1b[2J"}, {"https://example.com/book"}}) {

@@ -28,6 +28,7 @@ TEST(LookupHandOffTest, OnlyALookupCommandLineAsksForALookup)
         {{"--lookup"}, std::nullopt},
         {{"--lookup", "\x1b"}, std::nullopt},
         {{"..."}, std::nullopt},
+        {{"--lookup-selection"}, std::nullopt},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -64,6 +65,30 @@ TEST(LookupHandOffTest, AMessageIsTakenOnlyAsWritten)
     };
     for (const auto& c : malformed) {
         EXPECT_EQ(DecodeLookupMessage(c.message), std::nullopt) << c.name;
+    }
+}
+
+TEST(LookupHandOffTest, TheSelectionIsAskedForByItsOwnArgumentAndMessage)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool selection;
+    } cases[] = {
+        {{"--lookup-selection"}, true},
+        {{}, false},
+        {{"--lookup-selection", "water"}, false},
+        {{"--lookup", "--lookup-selection"}, false},
+        {{"--LOOKUP-SELECTION"}, false},
+        {{"-bg", "--lookup-selection"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsksForSelectionLookup(c.arguments), c.selection) << c.arguments.size();
+    }
+    const std::string message(SelectionLookupMessage());
+    EXPECT_EQ(DecodeLookupMessage(message), std::string());
+    for (const std::string& malformed : {message + "\n", message + "water", message + "\nwater", " " + message,
+                                         message.substr(0, message.size() - 1)}) {
+        EXPECT_EQ(DecodeLookupMessage(malformed), std::nullopt) << malformed;
     }
 }
 

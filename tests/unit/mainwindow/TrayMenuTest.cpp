@@ -18,8 +18,9 @@ struct TrayRig {
     FakePopup popup;
     bool online = true;
     int quits = 0;
+    std::vector<bool> scanSwitches;
     TrayMenu menu{window, words.balloon, popup, words.settings, words.words, [this] { return online; },
-                  "/home/u/my apps", {{}, {}, {}, [this] { ++quits; }}};
+                  "/home/u/my apps", {{}, {}, {}, [this] { ++quits; }, [this](bool on) { scanSwitches.push_back(on); }}};
 };
 
 TEST(TrayMenu, ItemsInOrderWithTheHiddenOptionsItem)
@@ -28,8 +29,9 @@ TEST(TrayMenu, ItemsInOrderWithTheHiddenOptionsItem)
     for (const TrayMenuEntry& entry : TrayMenuEntries()) {
         captions.emplace_back(entry.visible ? entry.caption : "(hidden)");
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"主窗口(&M)", "(hidden)", "开机启动(&A)", "空闲自动背单词(&F)..", "-",
-                                                  "检查更新(&U)..", "关于(&A)...", "-", "退出程序(&Q)"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"主窗口(&M)", "(hidden)", "开机启动(&A)", "空闲自动背单词(&F)..",
+                                                  "划词释义(&S)", "-", "检查更新(&U)..", "关于(&A)...", "-",
+                                                  "退出程序(&Q)"}));
 }
 
 TEST(TrayMenu, ClicksShowTheWindowOnlyWhileOnline)
@@ -81,6 +83,18 @@ TEST(TrayMenu, AutoPlaySwitchStoresAndStartsOrStopsTheReplay)
     EXPECT_FALSE(rig.menu.Choose(TrayMenuItem::AutoPlay).autoPlay);
     EXPECT_EQ(rig.words.settings.ReadInteger(Setting::AutoPlay), 0);
     EXPECT_EQ(rig.words.words.Replay().State(), ReplayState::Off);
+}
+
+TEST(TrayMenu, ScanModeSwitchStoresTheSettingAndTellsTheLookUp)
+{
+    TrayRig rig;
+    EXPECT_FALSE(rig.menu.ReadChecks().scanMode);
+    EXPECT_TRUE(rig.menu.Choose(TrayMenuItem::ScanMode).scanMode);
+    EXPECT_EQ(rig.words.settings.ReadInteger(Setting::ScanMode), 1);
+    EXPECT_TRUE(rig.menu.ReadChecks().scanMode);
+    EXPECT_FALSE(rig.menu.Choose(TrayMenuItem::ScanMode).scanMode);
+    EXPECT_EQ(rig.words.settings.ReadInteger(Setting::ScanMode), 0);
+    EXPECT_EQ(rig.scanSwitches, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ TEST(LookupQueryTest, TextFromOutsideBecomesOneShortLineOrNothing)
         {"overlong slash", "\xC0\xAF" "water", std::nullopt},
         {"encoded surrogate", "\xED\xA0\x80", std::nullopt},
         {"invalid UTF-8 on a later line", "water\n\xff", std::nullopt},
+        // Binary data a toolkit has already decoded as text: replacement characters.
+        {"replacement character", "wat\uFFFDer", std::nullopt},
+        {"decoded binary", "\uFFFD\uFFFDPNG\uFFFD", std::nullopt},
+        {"replacement character on a later line", "water\n\uFFFD", "water"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QueryFromText(c.text), c.query) << c.name;

@@ -187,5 +187,42 @@ TEST(WordButtonsTest, ADisabledButtonIgnoresThePointerAndEnablingShowsTheNormalI
     EXPECT_EQ(buttons.Image(WordButton::Previous), ButtonImage::Normal);  // untouched
 }
 
+// A look-up outside the main window (the pop-up): the same search address, the
+// same judgement and record, and it counts as activity; its page is judged even
+// while a replay runs, without taking the replay's step.
+TEST(ElsewhereLookupTest, PagesAreJudgedAndRecordedAsTypedOnes)
+{
+    WordsRig rig(1, {"alpha", "beta"});
+    rig.LoadWindow();
+    rig.Advance(66s);
+    ASSERT_TRUE(rig.words.Replay().IsAutoPlaying());
+    const std::size_t replayed = rig.web.addresses.size();
+
+    rig.words.ElsewhereComplete(SearchAddress("water"), EntryPage());
+    EXPECT_EQ(rig.HistoryWords().back(), "water");
+    EXPECT_EQ(rig.box.text, "water");
+    EXPECT_TRUE(rig.words.Replay().IsAutoPlaying());
+    EXPECT_EQ(rig.web.addresses.size(), replayed);  // the main view is left to the replay
+
+    EXPECT_EQ(rig.words.LookUpElsewhere("ice cream"), SearchAddress("ice cream"));
+    EXPECT_FALSE(rig.words.Replay().IsAutoPlaying());
+
+    const struct {
+        const char* name;
+        std::string address;
+        std::optional<std::string> body;
+    } notRecorded[] = {
+        {"not found", SearchAddress("qzxj"), std::string("<div class=content>没有找到相关的单词</div>")},
+        {"no content", SearchAddress("qzxj"), std::string("<p>busy</p>")},
+        {"no body", SearchAddress("qzxj"), std::nullopt},
+        {"not the search page", "about:blank", EntryPage()},
+        {"not a word", SearchAddress("ice cream"), EntryPage()},
+    };
+    for (const auto& c : notRecorded) {
+        rig.words.ElsewhereComplete(c.address, c.body);
+        EXPECT_EQ(rig.HistoryWords(), (std::vector<std::string>{"alpha", "beta", "water"})) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace lexora::testing

@@ -1,0 +1,116 @@
+#pragma once
+// Looking up what the user selected in any application: the global hotkey takes
+// the selection (or, with none, the clipboard) and shows its meaning in the
+// pop-up; scan mode does the same for a single English word as soon as the user
+// has selected it and paused.
+
+#include "base/Timer.h"
+#include "shell/HotKey.h"
+#include "words/WordPorts.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lexora {
+
+class ProgramSettings;
+
+// How long a selection must stay before scan mode looks it up: a drag or a
+// double-click with a shift-click after it settles first.
+inline constexpr std::chrono::milliseconds kScanPause{400};
+
+// The longest word scan mode looks up, in letters.
+inline constexpr std::size_t kMaxScanWordLetters = 45;
+
+// The word a selection is, when it is a single English word: ASCII letters, with
+// an apostrophe or hyphen only between letters, at least two letters, on one line,
+// quotes and punctuation around it allowed. Anything else gives nullopt.
+std::optional<std::string> ScanWord(std::string_view selection);
+
+// The selections of the desktop as text (UTF-8); an empty text when there is none.
+class SelectionSource {
+public:
+    virtual ~SelectionSource() = default;
+    // The text selected last in any application (X11: the PRIMARY selection).
+    virtual std::string SelectedText() const = 0;
+    virtual std::string ClipboardText() const = 0;
+    // The selection belongs to one of the program's own windows.
+    virtual bool IsSelectionOurs() const = 0;
+};
+
+// The pop-up next to the pointer.
+class LookupPopUpView {
+public:
+    virtual ~LookupPopUpView() = default;
+    // Shown (or kept) next to the pointer, looking `query` up; a look-up still
+    // loading gives way to this one.
+    virtual void ShowLookup(const std::string& query) = 0;
+    virtual void Close() = 0;
+    virtual bool IsShown() const = 0;
+    // The query the pop-up shows or loads; empty when closed.
+    virtual std::string Query() const = 0;
+};
+
+// Whether the desktop session lets the program watch keys of other applications.
+enum class HotKeySession { Available, Unavailable };
+
+struct SelectionLookupPorts {
+    const SelectionSource& selection;
+    LookupPopUpView& popUp;
+    TrayBalloon& balloon;
+    GlobalHotKey& hotKey;
+    ProgramSettings& settings;
+    TimerFactory& timers;
+};
+
+// Balloon texts.
+std::string NothingToLookUpText();
+std::string HotKeyTakenText(const HotKey& key);
+std::string HotKeyUnavailableText();
+std::string HotKeySettingProblemText(const std::string& stored, const std::string& problem,
+                                     const std::optional<HotKey>& kept);
+
+class SelectionLookup {
+public:
+    SelectionLookup(SelectionLookupPorts ports, HotKeySession session);
+    ~SelectionLookup();
+    SelectionLookup(const SelectionLookup&) = delete;
+    SelectionLookup& operator=(const SelectionLookup&) = delete;
+
+    // Reads "LookupHotKey" and "ScanMode" and starts watching. A problem (a bad
+    // value, a key another program holds, a session without global keys) is kept
+    // for TellProblem; the program runs on, without the hotkey where it has none.
+    void Start();
+    // The problem of the start, in a balloon, once.
+    void TellProblem();
+
+    // The hotkey: closes a pop-up that is shown, else looks the selection up.
+    void HotKeyPressed();
+    // The selection (else the clipboard) in the pop-up, or a balloon when neither
+    // holds anything to look up ("lexoradict --lookup-selection").
+    void LookUpSelection();
+    // Any change of the selection, anywhere. Only scan mode reads the selection,
+    // and only once it has stayed for kScanPause.
+    void SelectionChanged();
+    // After the tray menu stored the new ScanMode setting.
+    void ScanModeSwitched(bool on);
+
+    const std::optional<HotKey>& ActiveHotKey() const { return active_; }
+    bool IsScanning() const { return scanning_; }
+
+private:
+    void ScanPauseOver();
+
+    SelectionLookupPorts ports_;
+    HotKeySession session_;
+    std::optional<HotKey> active_;
+    bool scanning_ = false;
+    std::unique_ptr<Timer> scanPause_;
+    std::string problem_;
+    BalloonIcon problemIcon_ = BalloonIcon::Information;
+};
+
+}  // namespace lexora

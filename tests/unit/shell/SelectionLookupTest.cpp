@@ -1,0 +1,330 @@
+#include "SimulatedTime.h"
+#include "settings/MemoryRegistryBackend.h"
+#include "settings/SettingsTable.h"
+#include "shell/SelectionLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lexora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ScanWordTest, OnlyASingleEnglishWordIsLookedUp)
+{
+    const struct {
+        const char* name;
+        std::string selection;
+        std::optional<std::string> word;
+    } cases[] = {
+        {"a word", "water", "water"},
+        {"double-click with a blank", "water ", "water"},
+        {"punctuation and quotes around", "\u201Cwater,\u201D", "water"},
+        {"line break after", "water\n", "water"},
+        {"capitals", "London", "London"},
+        {"apostrophe", "don't", "don't"},
+        {"typographic apostrophe", "don\u2019t", "don't"},
+        {"hyphen", "well-known", "well-known"},
+        {"45 letters", std::string(45, 'a'), std::string(45, 'a')},
+        {"46 letters", std::string(46, 'a'), std::nullopt},
+        {"one letter", "a", std::nullopt},
+        {"two words", "ice cream", std::nullopt},
+        {"two lines", "water\nfire", std::nullopt},
+        {"digits", "h2o", std::nullopt},
+        {"number", "1984", std::nullopt},
+        {"Chinese", "\u82F9\u679C", std::nullopt},
+        {"accented", "caf\u00E9", std::nullopt},
+        {"URL", "http://example.com", std::nullopt},
+        {"address without scheme", "example.com", std::nullopt},
+        {"e-mail", "me@example.com", std::nullopt},
+        {"hyphen at a word's end inside", "well--known", std::nullopt},
+        {"blank", " \n ", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"control character", "wa\x01ter", std::nullopt},
+        {"invalid UTF-8", "wat\xff", std::nullopt},
+        {"a long text", std::string(300, 'a'), std::nullopt},
+        {"a word then many blanks", "water" + std::string(300, ' '), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScanWord(c.selection), c.word) << c.name;
+    }
+}
+
+class FakeSelection final : public SelectionSource {
+public:
+    std::string SelectedText() const override
+    {
+        ++reads;
+        return selected;
+    }
+    std::string ClipboardText() const override { return clipboard; }
+    bool IsSelectionOurs() const override { return ours; }
+    std::string selected;
+    std::string clipboard;
+    bool ours = false;
+    mutable int reads = 0;
+};
+
+class FakePopUp final : public LookupPopUpView {
+public:
+    void ShowLookup(const std::string& query) override
+    {
+        shown.push_back(query);
+        current = query;
+    }
+    void Close() override
+    {
+        ++closes;
+        current.clear();
+    }
+    bool IsShown() const override { return !current.empty(); }
+    std::string Query() const override { return current; }
+    std::vector<std::string> shown;
+    std::string current;
+    int closes = 0;
+};
+
+class FakeHotKey final : public GlobalHotKey {
+public:
+    HotKeyGrab Register(const HotKey& key, std::function<void()> pressed) override
+    {
+        registered.push_back(key);
+        if (answer == HotKeyGrab::Taken) {
+            press = std::move(pressed);
+        }
+        return answer;
+    }
+    void Unregister() override { press = nullptr; }
+    HotKeyGrab answer = HotKeyGrab::Taken;
+    std::vector<HotKey> registered;
+    std::function<void()> press;
+};
+
+class FakeBalloon final : public TrayBalloon {
+public:
+    void ShowBalloon(const std::string& text, const std::string&, BalloonIcon) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+struct LookupRig {
+    explicit LookupRig(HotKeySession session = HotKeySession::Available) : session(session) {}
+    SelectionLookup& Started()
+    {
+        lookup.Start();
+        return lookup;
+    }
+    HotKeySession session;
+    SimulatedTime time;
+    MemoryRegistryBackend backend;
+    clsRegistry registry{backend, [](const std::string&) { return std::optional<std::string>(); }};
+    ProgramSettings settings{registry};
+    FakeSelection selection;
+    FakePopUp popUp;
+    FakeBalloon balloon;
+    FakeHotKey hotKey;
+    SelectionLookup lookup{{selection, popUp, balloon, hotKey, settings, time}, session};
+};
+
+TEST(SelectionLookupTest, TheHotKeyLooksUpTheSelectionElseTheClipboard)
+{
+    const struct {
+        const char* name;
+        std::string selected;
+        std::string clipboard;
+        std::optional<std::string> query;  // nullopt: a balloon instead
+    } cases[] = {
+        {"selection", "  \u201Cwater,\u201D", "fire", "water"},
+        {"a phrase", "ice cream\nand more", "", "ice cream"},
+        {"Chinese", "\u82F9\u679C", "", "\u82F9\u679C"},
+        {"no selection: clipboard", "", "fire", "fire"},
+        {"blank selection: clipboard", " \n\t", "fire", "fire"},
+        {"unusable selection: not the clipboard", "https://example.com", "fire", std::nullopt},
+        {"binary selection", "\uFFFD\uFFFD\x01", "fire", std::nullopt},
+        {"nothing anywhere", "", "", std::nullopt},
+        {"a megabyte of one line", std::string(1 << 20, 'a'), "", std::string(64, 'a')},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig;
+        rig.Started();
+        rig.selection.selected = c.selected;
+        rig.selection.clipboard = c.clipboard;
+        ASSERT_TRUE(rig.hotKey.press) << c.name;
+        rig.hotKey.press();
+        if (c.query) {
+            EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{*c.query}) << c.name;
+            EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;
+        } else {
+            EXPECT_TRUE(rig.popUp.shown.empty()) << c.name;
+            EXPECT_EQ(rig.balloon.texts, std::vector<std::string>{NothingToLookUpText()}) << c.name;
+        }
+    }
+}
+
+// The hotkey pressed again closes the pop-up; a look-up of the selection asked for
+// elsewhere ("lexoradict --lookup-selection") never does: the pop-up takes the new word.
+TEST(SelectionLookupTest, TheHotKeyAgainClosesThePopUpALookUpAskedForElsewhereReplacesIt)
+{
+    const struct {
+        const char* name;
+        bool hotKey;
+        std::vector<std::string> shown;
+        int closes;
+    } cases[] = {
+        {"hotkey", true, {"water", "ice"}, 1},
+        {"asked for elsewhere", false, {"water", "fire", "ice"}, 0},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig;
+        rig.Started();
+        for (const char* word : {"water", "fire", "ice"}) {
+            rig.selection.selected = word;
+            c.hotKey ? rig.hotKey.press() : rig.lookup.LookUpSelection();
+        }
+        EXPECT_EQ(rig.popUp.shown, c.shown) << c.name;
+        EXPECT_EQ(rig.popUp.closes, c.closes) << c.name;
+    }
+}
+
+TEST(SelectionLookupTest, TheSettingAndTheSessionDecideTheHotKeyAndEachProblemIsToldOnce)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> stored;
+        HotKeySession session;
+        HotKeyGrab answer;
+        std::vector<std::string> registered;  // canonical texts
+        std::optional<std::string> active;
+        std::vector<std::string> balloons;
+    } cases[] = {
+        {"default", std::nullopt, HotKeySession::Available, HotKeyGrab::Taken, {"Ctrl+Alt+Z"}, "Ctrl+Alt+Z", {}},
+        {"own choice", std::string("Super+F3"), HotKeySession::Available, HotKeyGrab::Taken, {"Super+F3"},
+         "Super+F3", {}},
+        {"off", std::string(""), HotKeySession::Available, HotKeyGrab::Taken, {}, std::nullopt, {}},
+        {"bad value keeps the default", std::string("Ctrl+Alt"), HotKeySession::Available, HotKeyGrab::Taken,
+         {"Ctrl+Alt+Z"}, "Ctrl+Alt+Z",
+         {HotKeySettingProblemText("Ctrl+Alt", "最后一项须是按键，不能是修饰键", DefaultHotKey())}},
+        {"held by another program", std::nullopt, HotKeySession::Available, HotKeyGrab::AlreadyTaken,
+         {"Ctrl+Alt+Z"}, std::nullopt, {HotKeyTakenText(DefaultHotKey())}},
+        {"the backend cannot", std::nullopt, HotKeySession::Available, HotKeyGrab::Unavailable, {"Ctrl+Alt+Z"},
+         std::nullopt, {HotKeyUnavailableText()}},
+        {"Wayland session", std::nullopt, HotKeySession::Unavailable, HotKeyGrab::Taken, {}, std::nullopt,
+         {HotKeyUnavailableText()}},
+        {"Wayland session, hotkey off", std::string(""), HotKeySession::Unavailable, HotKeyGrab::Taken, {},
+         std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig(c.session);
+        if (c.stored) {
+            rig.settings.Write(Setting::LookupHotKey, *c.stored);
+        }
+        rig.hotKey.answer = c.answer;
+        rig.Started();
+        EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;  // not before it is asked for
+        rig.lookup.TellProblem();
+        rig.lookup.TellProblem();
+        std::vector<std::string> registered;
+        for (const HotKey& key : rig.hotKey.registered) {
+            registered.push_back(HotKeyText(key));
+        }
+        EXPECT_EQ(registered, c.registered) << c.name;
+        EXPECT_EQ(rig.lookup.ActiveHotKey() ? std::optional(HotKeyText(*rig.lookup.ActiveHotKey())) : std::nullopt,
+                  c.active)
+            << c.name;
+        EXPECT_EQ(rig.balloon.texts, c.balloons) << c.name;
+    }
+}
+
+TEST(SelectionLookupTest, ScanModeLooksUpAWordOnceTheSelectionHasRested)
+{
+    LookupRig rig;
+    rig.settings.Write(Setting::ScanMode, 1);
+    rig.Started();
+    ASSERT_TRUE(rig.lookup.IsScanning());
+
+    rig.selection.selected = "water";
+    rig.lookup.SelectionChanged();
+    rig.time.Advance(kScanPause - 1ms);
+    EXPECT_TRUE(rig.popUp.shown.empty());
+    EXPECT_EQ(rig.selection.reads, 0);  // nothing read while the selection moves
+    rig.time.Advance(1ms);
+    EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"water"});
+
+    // The same word again keeps the pop-up as it is; another word replaces it.
+    rig.lookup.SelectionChanged();
+    rig.time.Advance(kScanPause);
+    EXPECT_EQ(rig.popUp.shown.size(), 1u);
+    rig.selection.selected = "fire";
+    rig.lookup.SelectionChanged();
+    rig.time.Advance(kScanPause);
+    EXPECT_EQ(rig.popUp.shown, (std::vector<std::string>{"water", "fire"}));
+}
+
+TEST(SelectionLookupTest, AFloodOfChangesEndsInOneLookUpOfTheLastSelection)
+{
+    LookupRig rig;
+    rig.settings.Write(Setting::ScanMode, 1);
+    rig.Started();
+    for (int i = 0; i < 1000; ++i) {
+        rig.selection.selected = i % 2 == 0 ? "water" : "fire";
+        rig.lookup.SelectionChanged();
+        rig.time.Advance(kScanPause / 4);
+    }
+    EXPECT_TRUE(rig.popUp.shown.empty());
+    rig.time.Advance(kScanPause);
+    EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"fire"});
+    EXPECT_EQ(rig.selection.reads, 1);
+}
+
+TEST(SelectionLookupTest, ScanModeIgnoresWhatIsNoWordOursOrComesWhileOff)
+{
+    const struct {
+        const char* name;
+        bool on;
+        std::string selected;
+        bool ours;
+        bool switchedOffDuringThePause;
+    } cases[] = {
+        {"off", false, "water", false, false},
+        {"a phrase", true, "ice cream", false, false},
+        {"a paragraph", true, "Water is wet.\nFire is hot.", false, false},
+        {"a megabyte", true, std::string(1 << 20, 'a'), false, false},
+        {"binary", true, "\uFFFD\x01\x02", false, false},
+        {"our own window's selection", true, "water", true, false},
+        {"switched off during the pause", true, "water", false, true},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig;
+        rig.settings.Write(Setting::ScanMode, c.on ? 1 : 0);
+        rig.Started();
+        rig.selection.selected = c.selected;
+        rig.selection.ours = c.ours;
+        rig.lookup.SelectionChanged();
+        if (c.switchedOffDuringThePause) {
+            rig.time.Advance(kScanPause / 2);
+            rig.lookup.ScanModeSwitched(false);
+        }
+        rig.time.Advance(kScanPause * 3);
+        EXPECT_TRUE(rig.popUp.shown.empty()) << c.name;
+        EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;
+        // Off, or the program's own, the selection (a password field's, say) is never read.
+        if (!c.on || c.ours || c.switchedOffDuringThePause) {
+            EXPECT_EQ(rig.selection.reads, 0) << c.name;
+        }
+    }
+
+    // Switched on from the tray menu: the next selection counts.
+    LookupRig rig;
+    rig.Started();
+    rig.lookup.ScanModeSwitched(true);
+    rig.selection.selected = "water";
+    rig.lookup.SelectionChanged();
+    rig.time.Advance(kScanPause);
+    EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"water"});
+}
+
+}  // namespace
+}  // namespace lexora::testing
