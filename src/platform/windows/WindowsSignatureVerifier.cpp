@@ -1,8 +1,7 @@
 #include "windows/WindowsSignatureVerifier.h"
 
+#include "common/SodiumChecks.h"
 #include "windows/WindowsFiles.h"
-
-#include <sodium.h>
 
 #include <array>
 
@@ -14,25 +13,16 @@ std::optional<std::string> WindowsSignatureVerifier::ReadSigned(const std::strin
                                                                  const std::string& signaturePath,
                                                                  std::size_t maxBytes) const
 {
-    if (sodium_init() < 0) {
+    if (!SodiumReady()) {
         return std::nullopt;
     }
     const std::optional<std::string> signature = ReadRegularFile(signaturePath, crypto_sign_BYTES);
-    if (!signature || signature->size() != crypto_sign_BYTES) {
-        return std::nullopt;
-    }
-    std::optional<std::string> file = ReadRegularFile(filePath, maxBytes);
-    if (!file || crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
-                                             reinterpret_cast<const unsigned char*>(file->data()), file->size(),
-                                             publicKey_.data()) != 0) {
-        return std::nullopt;
-    }
-    return file;
+    return SignedBytes(signature ? ReadRegularFile(filePath, maxBytes) : std::nullopt, signature, publicKey_);
 }
 
 std::optional<FileDigest> WindowsSignatureVerifier::Digest(const std::string& filePath) const
 {
-    if (sodium_init() < 0) {
+    if (!SodiumReady()) {
         return std::nullopt;
     }
     const FileHandle file(::CreateFileW(WidePath(filePath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -43,9 +33,7 @@ std::optional<FileDigest> WindowsSignatureVerifier::Digest(const std::string& fi
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         return std::nullopt;
     }
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    FileDigest digest;
+    Sha256Digest digest;
     std::array<unsigned char, 64 * 1024> buffer{};
     for (;;) {
         DWORD got = 0;
@@ -53,17 +41,10 @@ std::optional<FileDigest> WindowsSignatureVerifier::Digest(const std::string& fi
             return std::nullopt;
         }
         if (got == 0) {
-            break;
+            return digest.Finish();
         }
-        crypto_hash_sha256_update(&state, buffer.data(), got);
-        digest.length += got;
+        digest.Add(buffer.data(), got);
     }
-    std::array<unsigned char, crypto_hash_sha256_BYTES> hash{};
-    crypto_hash_sha256_final(&state, hash.data());
-    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
-    sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
-    digest.sha256 = hex.data();
-    return digest;
 }
 
 }  // namespace lexora
