@@ -18,6 +18,6 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/x86_64-w64-mingw32.cmake" "${launcher[@]}" \
-  -DLEXORA_LINUX_BUILD_DIR="$PWD/${LEXORA_BUILD_DIR:-build}"
+  -DLEXORA_LINUX_BUILD_DIR="$(realpath -m "${LEXORA_BUILD_DIR:-build}")"
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
