@@ -39,10 +39,12 @@ if [[ ! -f $prefix/.lexora-prefix-ready ]]; then
       localedef -i "${LANG%%.*}" -f "${LANG#*.}" "$locales/$LANG" >/dev/null 2>&1 || true
       export LOCPATH=$locales
     fi
-    "$wine" wineboot --init >/dev/null 2>&1
-    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # (Wine's programs never get the lock: those that stay would hold it.)
+    "$wine" wineboot --init {lock}>&- </dev/null >/dev/null 2>&1
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      {lock}>&- </dev/null >/dev/null 2>&1
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
-      >/dev/null 2>&1
+      {lock}>&- </dev/null >/dev/null 2>&1
     touch "$prefix/.lexora-prefix-ready"
   fi
   exec {lock}>&-
@@ -51,4 +53,17 @@ fi
 if [[ -d $locales ]]; then
   export LOCPATH=$locales
 fi
+
+# Wine's background programs (services, explorer, device manager) start with a fresh
+# wine server and live as long as it does. Started here, without this run's output,
+# they never hold a test's output pipe open (ctest would wait seconds for them to
+# end); the server then lingers 30 s after its last program, so that the next test
+# finds them running.
+exec {lock}>"$prefix.lock"
+flock "$lock"
+if "${LEXORA_WINESERVER:-wineserver}" -p30 {lock}>&- </dev/null >/dev/null 2>&1; then
+  "$wine" wineboot {lock}>&- </dev/null >/dev/null 2>&1 || true
+fi
+exec {lock}>&-
+
 exec "$wine" "$@"

@@ -40,8 +40,9 @@ packages=(
   # fuzzing (libFuzzer, sanitizer runtimes for clang)
   clang libclang-rt-14-dev
   # the Windows build: the mingw-w64 cross compiler, GoogleTest's sources to build
-  # for it, and Wine to run its tests (scripts/test-windows.sh)
-  g++-mingw-w64-x86-64 googletest wine wine64
+  # for it, Wine to run its tests and the locale sources for its zh_CN locale
+  # (scripts/test-windows.sh, cmake/wine-run.sh)
+  g++-mingw-w64-x86-64 googletest wine wine64 locales
   # libsodium for the Windows build, made from Debian's source package
   # (scripts/sodium-source.sh, cmake/WindowsSodium.cmake)
   dpkg-dev autoconf automake libtool
