@@ -146,6 +146,7 @@ ProgramRig::ProgramRig(const ServiceProcess& service, const RigOptions& rigOptio
     options.programFolder = programFolder_.Path().string();
     options.serviceUrl = rigOptions.serviceUrl.empty() ? service.BaseUrl() : rigOptions.serviceUrl;
     options.startHidden = rigOptions.startHidden;
+    options.selectionAnswerWait = rigOptions.selectionAnswerWait;
     if (rigOptions.systemInstall) {
         historyFolder_ = dataFolder_.Path();
         options.historyFolder = historyFolder_.string();

@@ -63,6 +63,8 @@ struct RigOptions {
     std::string serviceUrl;
     // Installed by the package manager: history in a data folder, updates only announced.
     bool systemInstall = false;
+    // How long an application owning a selection may take to answer the program.
+    std::chrono::milliseconds selectionAnswerWait = kSelectionAnswerWait;
 };
 
 // The program as a user starts it, in its own folders, against `service`.

@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace lexora::gui {
 namespace {
@@ -78,6 +80,78 @@ public:
 private:
     TemporaryFolder folder_;
     pid_t pid_ = -1;
+};
+
+// Another X client taking PRIMARY that answers requests for it only when told,
+// never on its own, as a hung application does. An old one knows only STRING
+// (Latin-1) and refuses UTF8_STRING.
+class SilentOwner {
+public:
+    explicit SilentOwner(bool latin1Only = false)
+        : connection_(xcb_connect(nullptr, nullptr)), latin1Only_(latin1Only)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        window_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(connection_, window_, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, XCB_ATOM_PRIMARY), nullptr);
+        owns_ = owner != nullptr && owner->owner == window_;
+        std::free(owner);
+        xcb_intern_atom_reply_t* utf8 =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 11, "UTF8_STRING"), nullptr);
+        utf8_ = utf8 != nullptr ? utf8->atom : XCB_NONE;
+        std::free(utf8);
+    }
+    ~SilentOwner() { xcb_disconnect(connection_); }
+    SilentOwner(const SilentOwner&) = delete;
+    SilentOwner& operator=(const SilentOwner&) = delete;
+
+    bool Owns() const { return owns_; }
+    // A request for the selection came and waits for its answer.
+    bool Asked()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                waiting_.push_back(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            }
+            std::free(event);
+        }
+        return !waiting_.empty();
+    }
+    // Answers the requests waiting with `text`, as UTF8_STRING or else as STRING; any
+    // other target is refused.
+    void Answer(const std::string& text)
+    {
+        const xcb_atom_t type = latin1Only_ ? xcb_atom_t(XCB_ATOM_STRING) : utf8_;
+        for (const xcb_selection_request_event_t& request : waiting_) {
+            xcb_selection_notify_event_t notify{};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request.time;
+            notify.requestor = request.requestor;
+            notify.selection = request.selection;
+            notify.target = request.target;
+            notify.property = XCB_NONE;
+            if (request.target == type) {
+                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, type, 8,
+                                    static_cast<std::uint32_t>(text.size()), text.data());
+                notify.property = request.property;
+            }
+            xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&notify));
+        }
+        waiting_.clear();
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_connection_t* connection_;
+    bool latin1Only_;
+    xcb_window_t window_ = XCB_NONE;
+    xcb_atom_t utf8_ = XCB_NONE;
+    bool owns_ = false;
+    std::vector<xcb_selection_request_event_t> waiting_;
 };
 
 void PointerTo(int x, int y)
@@ -199,13 +273,73 @@ TEST_F(SelectionLookupGui, WithNoSelectionTheClipboardIsLookedUpAndNothingUsable
         EXPECT_EQ(tray.LastBalloon().toStdString(), NothingToLookUpText()) << c.name;
         EXPECT_FALSE(PopUp().isVisible()) << c.name;
     }
-    // A megabyte on one line: its first 64 letters go to the service, which knows no such word.
+    // A megabyte on one line (xclip hands it over in pieces): its first 64 letters go to the
+    // service, which knows no such word.
     SelectionOwner primary("primary", std::string(1 << 20, 'q'));
     Keys("ctrl+alt+z");
     ASSERT_TRUE(PopUpShows(std::string(64, 'q')));
     EXPECT_EQ(RecordedWords(*rig_), std::vector<std::string>{"fire"});
     Keys("Escape");
     ASSERT_TRUE(WaitFor([&] { return !PopUp().isVisible(); }));
+}
+
+// An application owning the selection that never answers: the look-up gives up on
+// it and finds nothing, the window works on meanwhile, and the next selection counts.
+TEST_F(SelectionLookupGui, AnOwnerThatNeverAnswersCostsNothingButItsOwnLookUp)
+{
+    TrayIcon& tray = rig_->program().Tray();
+    {
+        SilentOwner silent;
+        ASSERT_TRUE(silent.Owns());
+        const int balloons = tray.BalloonCount();
+        Keys("ctrl+alt+z");
+        ASSERT_TRUE(WaitFor([&] { return silent.Asked(); }));
+        rig_->Search(QStringLiteral("went"));
+        ASSERT_TRUE(rig_->WaitForPage("search.asp?w=went"));
+        ASSERT_TRUE(WaitFor([&] { return tray.BalloonCount() > balloons; }));
+        EXPECT_EQ(tray.LastBalloon().toStdString(), NothingToLookUpText());
+        EXPECT_FALSE(PopUp().isVisible());
+        EXPECT_EQ(RecordedWords(*rig_), std::vector<std::string>{"went"});
+    }
+    SelectionOwner primary("primary", "water");
+    Keys("ctrl+alt+z");
+    ASSERT_TRUE(PopUpShows("water"));
+    EXPECT_EQ(RecordedWords(*rig_), (std::vector<std::string>{"went", "water"}));
+}
+
+// While an owner takes its time, the program looks up and records another word;
+// the owner's late answer still opens the pop-up.
+TEST_F(SelectionLookupGui, TheWindowWorksWhileTheSelectionsOwnerTakesItsTime)
+{
+    RigOptions options;
+    options.selectionAnswerWait = std::chrono::minutes(2);
+    rig_.reset();
+    rig_ = std::make_unique<ProgramRig>(Service(), options);
+    ASSERT_TRUE(rig_->WaitForPage("cs/main.asp"));
+
+    SilentOwner slow;
+    ASSERT_TRUE(slow.Owns());
+    Keys("ctrl+alt+z");
+    ASSERT_TRUE(WaitFor([&] { return slow.Asked(); }));
+    rig_->Search(QStringLiteral("went"));
+    ASSERT_TRUE(rig_->WaitForPage("search.asp?w=went"));
+    ASSERT_TRUE(WaitFor([&] { return RecordedWords(*rig_) == std::vector<std::string>{"went"}; }));
+    EXPECT_FALSE(PopUp().isVisible());
+    slow.Answer("water");
+    ASSERT_TRUE(PopUpShows("water"));
+    EXPECT_EQ(RecordedWords(*rig_), (std::vector<std::string>{"went", "water"}));
+}
+
+TEST_F(SelectionLookupGui, AnOwnerThatRefusesUtf8IsAskedForLatin1)
+{
+    SilentOwner old(true);
+    ASSERT_TRUE(old.Owns());
+    Keys("ctrl+alt+z");
+    ASSERT_TRUE(WaitFor([&] { return old.Asked(); }));
+    old.Answer("caf\xe9");  // refused: UTF8_STRING
+    ASSERT_TRUE(WaitFor([&] { return old.Asked(); }));
+    old.Answer("caf\xe9");
+    ASSERT_TRUE(PopUpShows("caf%C3%A9"));
 }
 
 TEST_F(SelectionLookupGui, AClickOutsideClosesThePopUpAndItsButtonOpensTheWordInTheMainWindow)

@@ -147,16 +147,38 @@ void SelectionLookup::HotKeyPressed()
 void SelectionLookup::LookUpSelection()
 {
     scanPause_->SetEnabled(false);
-    std::string text = ports_.selection.SelectedText();
+    Request(SelectionKind::Selection, &SelectionLookup::SelectionRead);
+}
+
+void SelectionLookup::SelectionRead(const std::string& text)
+{
     if (IsBlankText(text)) {
-        text = ports_.selection.ClipboardText();
+        Request(SelectionKind::Clipboard, &SelectionLookup::ClipboardRead);
+        return;
     }
+    ClipboardRead(text);
+}
+
+void SelectionLookup::ClipboardRead(const std::string& text)
+{
     const std::optional<std::string> query = QueryFromText(text);
     if (!query) {
         ports_.balloon.ShowBalloon(NothingToLookUpText(), std::string(kFriendlyReminder), BalloonIcon::Information);
         return;
     }
     ports_.popUp.ShowLookup(*query);
+}
+
+void SelectionLookup::Request(SelectionKind kind, void (SelectionLookup::*read)(const std::string&))
+{
+    const std::uint64_t request = ++request_;
+    ports_.selection.RequestText(
+        kind, [self = std::weak_ptr<SelectionLookup*>(self_), request, read](const std::string& text) {
+            const std::shared_ptr<SelectionLookup*> alive = self.lock();
+            if (alive && (*alive)->request_ == request) {
+                ((**alive).*read)(text);
+            }
+        });
 }
 
 void SelectionLookup::SelectionChanged()
@@ -182,7 +204,15 @@ void SelectionLookup::ScanPauseOver()
     if (!scanning_ || ports_.selection.IsSelectionOurs()) {
         return;
     }
-    const std::optional<std::string> word = ScanWord(ports_.selection.SelectedText());
+    Request(SelectionKind::Selection, &SelectionLookup::ScanRead);
+}
+
+void SelectionLookup::ScanRead(const std::string& text)
+{
+    if (!scanning_) {
+        return;
+    }
+    const std::optional<std::string> word = ScanWord(text);
     if (!word || (ports_.popUp.IsShown() && ports_.popUp.Query() == *word)) {
         return;
     }

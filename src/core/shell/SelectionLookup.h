@@ -9,6 +9,8 @@
 #include "words/WordPorts.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,13 +32,21 @@ inline constexpr std::size_t kMaxScanWordLetters = 45;
 // quotes and punctuation around it allowed. Anything else gives nullopt.
 std::optional<std::string> ScanWord(std::string_view selection);
 
-// The selections of the desktop as text (UTF-8); an empty text when there is none.
+enum class SelectionKind {
+    Selection,  // the text selected last in any application (X11: the PRIMARY selection)
+    Clipboard,
+};
+
+// The selections of the desktop as text (UTF-8). Another application owns them and
+// may take its time to answer, or never answer: reading never waits on the
+// user-interface thread.
 class SelectionSource {
 public:
     virtual ~SelectionSource() = default;
-    // The text selected last in any application (X11: the PRIMARY selection).
-    virtual std::string SelectedText() const = 0;
-    virtual std::string ClipboardText() const = 0;
+    // `done` runs later on the user-interface thread with the text; an empty text
+    // when there is none, it is no text, or its owner did not answer in time.
+    // Nothing runs once the source is gone.
+    virtual void RequestText(SelectionKind kind, std::function<void(std::string)> done) = 0;
     // The selection belongs to one of the program's own windows.
     virtual bool IsSelectionOurs() const = 0;
 };
@@ -58,7 +68,7 @@ public:
 enum class HotKeySession { Available, Unavailable };
 
 struct SelectionLookupPorts {
-    const SelectionSource& selection;
+    SelectionSource& selection;
     LookupPopUpView& popUp;
     TrayBalloon& balloon;
     GlobalHotKey& hotKey;
@@ -90,7 +100,8 @@ public:
     // The hotkey: closes a pop-up that is shown, else looks the selection up.
     void HotKeyPressed();
     // The selection (else the clipboard) in the pop-up, or a balloon when neither
-    // holds anything to look up ("lexoradict --lookup-selection").
+    // holds anything to look up ("lexoradict --lookup-selection"), once read. Only
+    // the last read asked for counts: an answer for an earlier one is dropped.
     void LookUpSelection();
     // Any change of the selection, anywhere. Only scan mode reads the selection,
     // and only once it has stayed for kScanPause.
@@ -103,6 +114,11 @@ public:
 
 private:
     void ScanPauseOver();
+    void SelectionRead(const std::string& text);
+    void ClipboardRead(const std::string& text);
+    void ScanRead(const std::string& text);
+    // Asks for `kind`; `read` gets the text if no later request came first.
+    void Request(SelectionKind kind, void (SelectionLookup::*read)(const std::string&));
 
     SelectionLookupPorts ports_;
     HotKeySession session_;
@@ -111,6 +127,9 @@ private:
     std::unique_ptr<Timer> scanPause_;
     std::string problem_;
     BalloonIcon problemIcon_ = BalloonIcon::Information;
+    std::uint64_t request_ = 0;  // the last read asked for
+    // Answers arriving after the look-up is gone find this expired.
+    std::shared_ptr<SelectionLookup*> self_ = std::make_shared<SelectionLookup*>(this);
 };
 
 }  // namespace lexora

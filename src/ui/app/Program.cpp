@@ -126,11 +126,12 @@ void Program::StartSelectionLookup()
     popUp_ = std::make_unique<LookupPopUp>(LookupPopUpContext{
         window_->Web().Page().profile(), browser_, window_->Words(), *escapeKey_, *clicks_,
         [this](const std::string& query) { LookUp(query); }});
-    selection_ = std::make_unique<ClipboardSelection>([this] {
+    const auto selectionChanged = [this] {
         if (selectionLookup_) {
             selectionLookup_->SelectionChanged();
         }
-    });
+    };
+    selection_ = std::make_unique<ClipboardSelection>(selectionChanged, options_.selectionAnswerWait);
     // Under Wayland no client may watch keys typed into others.
     const HotKeySession session =
         QGuiApplication::platformName() == QLatin1String("xcb") ? HotKeySession::Available : HotKeySession::Unavailable;

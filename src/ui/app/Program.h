@@ -71,6 +71,8 @@ struct ProgramOptions {
     bool lookupSelection = false;
     // Look-ups that later starts hand over, already listening (main's; none in tests).
     LookupSocket* lookupSocket = nullptr;
+    // How long the application owning a selection may take to answer its reading.
+    std::chrono::milliseconds selectionAnswerWait = kSelectionAnswerWait;
 };
 
 class Program final : private OptionsDialogHost, private MainWindowHost, private ShutdownHost {

@@ -1,7 +1,10 @@
 #include "popup/ClipboardSelection.h"
 
+#include "linux/X11SelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace lexora {
 namespace {
@@ -17,8 +20,12 @@ std::string Limited(const QString& text)
 
 }  // namespace
 
-ClipboardSelection::ClipboardSelection(std::function<void()> changed)
+ClipboardSelection::ClipboardSelection(std::function<void()> changed, std::chrono::milliseconds answerWait)
 {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Four bytes are the most a character of UTF-8 takes.
+        reader_ = std::make_unique<X11SelectionReader>(answerWait, kSelectionReadLimit * 4);
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) {
         return;
@@ -30,15 +37,22 @@ ClipboardSelection::ClipboardSelection(std::function<void()> changed)
     });
 }
 
-std::string ClipboardSelection::SelectedText() const
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard->supportsSelection() ? Limited(clipboard->text(QClipboard::Selection)) : std::string();
-}
+ClipboardSelection::~ClipboardSelection() = default;
 
-std::string ClipboardSelection::ClipboardText() const
+void ClipboardSelection::RequestText(SelectionKind kind, std::function<void(std::string)> done)
 {
-    return Limited(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    if (reader_) {
+        reader_->Read(kind, [done = std::move(done)](const QString& text) { done(Limited(text)); });
+        return;
+    }
+    // Qt waits for the owner here, on this thread: the answer still comes later, as
+    // the X server's does.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool selection = kind == SelectionKind::Selection;
+    std::string text = selection && !clipboard->supportsSelection()
+                           ? std::string()
+                           : Limited(clipboard->text(selection ? QClipboard::Selection : QClipboard::Clipboard));
+    QTimer::singleShot(0, this, [done = std::move(done), text = std::move(text)] { done(text); });
 }
 
 bool ClipboardSelection::IsSelectionOurs() const

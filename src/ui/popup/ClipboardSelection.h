@@ -1,27 +1,38 @@
 #pragma once
-// The desktop's selection and clipboard through Qt (on X11 the PRIMARY selection
-// and CLIPBOARD), and a signal for each change of the selection: no polling.
+// The desktop's selection and clipboard (on X11 the PRIMARY selection and
+// CLIPBOARD), and a signal for each change of the selection: no polling. On an X
+// server they are read on a worker thread; elsewhere through Qt.
 
 #include "shell/SelectionLookup.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 namespace lexora {
+
+class X11SelectionReader;
 
 // At most this much of a selection is read into a query: only its first line
 // counts, and a megabyte of text costs the look-up nothing then.
 inline constexpr int kSelectionReadLimit = 4096;
 
+// How long the application owning a selection may take to answer.
+inline constexpr std::chrono::milliseconds kSelectionAnswerWait{1000};
+
 class ClipboardSelection final : public QObject, public SelectionSource {
 public:
     // `changed` runs on each change of the selection, whoever made it.
-    explicit ClipboardSelection(std::function<void()> changed);
+    ClipboardSelection(std::function<void()> changed, std::chrono::milliseconds answerWait = kSelectionAnswerWait);
+    ~ClipboardSelection() override;
 
-    std::string SelectedText() const override;
-    std::string ClipboardText() const override;
+    void RequestText(SelectionKind kind, std::function<void(std::string)> done) override;
     bool IsSelectionOurs() const override;
+
+private:
+    std::unique_ptr<X11SelectionReader> reader_;  // on an X server
 };
 
 }  // namespace lexora

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,19 +57,41 @@ TEST(ScanWordTest, OnlyASingleEnglishWordIsLookedUp)
     }
 }
 
+// Reads are answered only when the test says so, as an owner answers in its own time.
 class FakeSelection final : public SelectionSource {
 public:
-    std::string SelectedText() const override
+    struct Read {
+        SelectionKind kind;
+        std::function<void(std::string)> done;
+    };
+    void RequestText(SelectionKind kind, std::function<void(std::string)> done) override
     {
-        ++reads;
-        return selected;
+        reads += kind == SelectionKind::Selection ? 1 : 0;
+        pending.push_back({kind, std::move(done)});
     }
-    std::string ClipboardText() const override { return clipboard; }
     bool IsSelectionOurs() const override { return ours; }
+    // Answers the reads waiting, oldest first, with the texts as they are now, and
+    // the reads those answers ask for in turn.
+    void Answer()
+    {
+        while (!pending.empty()) {
+            Read read = std::move(pending.front());
+            pending.pop_front();
+            read.done(read.kind == SelectionKind::Selection ? selected : clipboard);
+        }
+    }
+    // Answers the read waiting at `index` with `text`.
+    void Answer(std::size_t index, const std::string& text)
+    {
+        Read read = std::move(pending.at(index));
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(index));
+        read.done(text);
+    }
     std::string selected;
     std::string clipboard;
     bool ours = false;
-    mutable int reads = 0;
+    int reads = 0;  // of the selection
+    std::deque<Read> pending;
 };
 
 class FakePopUp final : public LookupPopUpView {
@@ -154,6 +179,8 @@ TEST(SelectionLookupTest, TheHotKeyLooksUpTheSelectionElseTheClipboard)
         rig.selection.clipboard = c.clipboard;
         ASSERT_TRUE(rig.hotKey.press) << c.name;
         rig.hotKey.press();
+        EXPECT_TRUE(rig.popUp.shown.empty()) << c.name;  // nothing before the owner answers
+        rig.selection.Answer();
         if (c.query) {
             EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{*c.query}) << c.name;
             EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;
@@ -183,6 +210,7 @@ TEST(SelectionLookupTest, TheHotKeyAgainClosesThePopUpALookUpAskedForElsewhereRe
         for (const char* word : {"water", "fire", "ice"}) {
             rig.selection.selected = word;
             c.hotKey ? rig.hotKey.press() : rig.lookup.LookUpSelection();
+            rig.selection.Answer();
         }
         EXPECT_EQ(rig.popUp.shown, c.shown) << c.name;
         EXPECT_EQ(rig.popUp.closes, c.closes) << c.name;
@@ -251,15 +279,19 @@ TEST(SelectionLookupTest, ScanModeLooksUpAWordOnceTheSelectionHasRested)
     EXPECT_TRUE(rig.popUp.shown.empty());
     EXPECT_EQ(rig.selection.reads, 0);  // nothing read while the selection moves
     rig.time.Advance(1ms);
+    EXPECT_EQ(rig.selection.reads, 1);
+    rig.selection.Answer();
     EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"water"});
 
     // The same word again keeps the pop-up as it is; another word replaces it.
     rig.lookup.SelectionChanged();
     rig.time.Advance(kScanPause);
+    rig.selection.Answer();
     EXPECT_EQ(rig.popUp.shown.size(), 1u);
     rig.selection.selected = "fire";
     rig.lookup.SelectionChanged();
     rig.time.Advance(kScanPause);
+    rig.selection.Answer();
     EXPECT_EQ(rig.popUp.shown, (std::vector<std::string>{"water", "fire"}));
 }
 
@@ -275,6 +307,7 @@ TEST(SelectionLookupTest, AFloodOfChangesEndsInOneLookUpOfTheLastSelection)
     }
     EXPECT_TRUE(rig.popUp.shown.empty());
     rig.time.Advance(kScanPause);
+    rig.selection.Answer();
     EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"fire"});
     EXPECT_EQ(rig.selection.reads, 1);
 }
@@ -308,6 +341,7 @@ TEST(SelectionLookupTest, ScanModeIgnoresWhatIsNoWordOursOrComesWhileOff)
             rig.lookup.ScanModeSwitched(false);
         }
         rig.time.Advance(kScanPause * 3);
+        rig.selection.Answer();
         EXPECT_TRUE(rig.popUp.shown.empty()) << c.name;
         EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;
         // Off, or the program's own, the selection (a password field's, say) is never read.
@@ -323,7 +357,93 @@ TEST(SelectionLookupTest, ScanModeIgnoresWhatIsNoWordOursOrComesWhileOff)
     rig.selection.selected = "water";
     rig.lookup.SelectionChanged();
     rig.time.Advance(kScanPause);
+    rig.selection.Answer();
     EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"water"});
+}
+
+// An owner may answer late, or after another owner answered a later read: only the
+// read asked for last counts, whichever asked for it.
+TEST(SelectionLookupTest, OnlyTheLastReadAskedForCounts)
+{
+    enum class Ask { HotKey, Elsewhere, ScanPause };
+    const struct {
+        const char* name;
+        Ask first;
+        Ask second;
+        bool lastAnsweredFirst;
+    } cases[] = {
+        {"hotkey twice, answers in order", Ask::HotKey, Ask::HotKey, false},
+        {"hotkey twice, the earlier answer late", Ask::HotKey, Ask::HotKey, true},
+        {"scan mode's read, then the hotkey", Ask::ScanPause, Ask::HotKey, false},
+        {"the hotkey, then scan mode's read", Ask::HotKey, Ask::ScanPause, true},
+        {"asked for elsewhere, then the hotkey", Ask::Elsewhere, Ask::HotKey, true},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig;
+        rig.settings.Write(Setting::ScanMode, 1);
+        rig.Started();
+        for (const Ask ask : {c.first, c.second}) {
+            switch (ask) {
+            case Ask::HotKey:
+                rig.hotKey.press();
+                break;
+            case Ask::Elsewhere:
+                rig.lookup.LookUpSelection();
+                break;
+            case Ask::ScanPause:
+                rig.lookup.SelectionChanged();
+                rig.time.Advance(kScanPause);
+                break;
+            }
+        }
+        ASSERT_EQ(rig.selection.pending.size(), 2u) << c.name;
+        if (c.lastAnsweredFirst) {
+            rig.selection.Answer(1, "fire");
+            rig.selection.Answer(0, "water");
+        } else {
+            rig.selection.Answer(0, "water");
+            rig.selection.Answer(0, "fire");
+        }
+        EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"fire"}) << c.name;
+        EXPECT_TRUE(rig.balloon.texts.empty()) << c.name;
+    }
+}
+
+TEST(SelectionLookupTest, TheClipboardIsReadOnlyOnceTheSelectionIsKnownEmptyAndAnswersForNobodyAreDropped)
+{
+    {
+        LookupRig rig;
+        rig.Started();
+        rig.hotKey.press();
+        ASSERT_EQ(rig.selection.pending.size(), 1u);
+        EXPECT_EQ(rig.selection.pending.front().kind, SelectionKind::Selection);
+        rig.selection.Answer(0, " ");
+        ASSERT_EQ(rig.selection.pending.size(), 1u);
+        EXPECT_EQ(rig.selection.pending.front().kind, SelectionKind::Clipboard);
+        EXPECT_TRUE(rig.popUp.shown.empty());
+        rig.selection.Answer(0, "fire");
+        EXPECT_EQ(rig.popUp.shown, std::vector<std::string>{"fire"});
+    }
+    {
+        // Scan mode switched off while its read waits.
+        LookupRig rig;
+        rig.settings.Write(Setting::ScanMode, 1);
+        rig.Started();
+        rig.lookup.SelectionChanged();
+        rig.time.Advance(kScanPause);
+        rig.lookup.ScanModeSwitched(false);
+        rig.selection.Answer(0, "water");
+        EXPECT_TRUE(rig.popUp.shown.empty());
+    }
+    {
+        // The answer comes after the look-up is gone (the program is closing).
+        auto rig = std::make_unique<LookupRig>();
+        rig->Started();
+        rig->hotKey.press();
+        FakeSelection::Read read = std::move(rig->selection.pending.front());
+        rig.reset();
+        read.done("water");
+    }
 }
 
 }  // namespace
