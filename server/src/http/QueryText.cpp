@@ -1,17 +1,11 @@
 #include "http/QueryText.h"
 
+#include "base/AsciiText.h"
+
 #include <iconv.h>
 
 namespace lexora {
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool EndsWithQuestionMark(std::string_view text, size_t& length)
 {
@@ -119,8 +113,8 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plusIsBlank
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%') {
-            const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+            const int high = i + 2 < text.size() ? AsciiHexValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? AsciiHexValue(text[i + 2]) : -1;
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }

@@ -1,17 +1,8 @@
 #include "updater/SigningKey.h"
 
+#include "base/AsciiText.h"
+
 namespace lexora {
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<SigningPublicKey> ParsePublicKeyHex(std::string_view text)
 {
@@ -26,8 +17,8 @@ std::optional<SigningPublicKey> ParsePublicKeyHex(std::string_view text)
         return std::nullopt;
     }
     for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
+        const int high = AsciiHexValue(text[2 * i]);
+        const int low = AsciiHexValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -13,14 +13,6 @@ namespace lexora {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool IsControlCharacter(std::string_view bytes, std::size_t at)
 {
     const auto lead = static_cast<unsigned char>(bytes[at]);
@@ -36,8 +28,8 @@ std::string UndoPercentEscapes(std::string_view text)
     std::string bytes;
     std::vector<std::string_view> sources;
     for (std::size_t i = 0; i < text.size();) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? AsciiHexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? AsciiHexValue(text[i + 2]) : -1;
         const std::size_t taken = low >= 0 ? 3 : 1;
         bytes += low >= 0 ? static_cast<char>(high * 16 + low) : text[i];
         sources.push_back(text.substr(i, taken));

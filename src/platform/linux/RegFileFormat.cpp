@@ -1,5 +1,6 @@
 #include "linux/RegFileFormat.h"
 
+#include "base/AsciiText.h"
 #include "base/Utf8.h"
 #include "settings/RegistryNames.h"
 
@@ -130,20 +131,6 @@ void AppendValue(std::string& out, const RegFileValue& value)
 
 // ---- parsing ----
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
@@ -211,10 +198,10 @@ std::optional<std::string> Unescape(std::string_view& text, char closing)
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case 'x': {
-            if (i + 2 > text.size() || HexValue(text[i]) < 0 || HexValue(text[i + 1]) < 0) {
+            if (i + 2 > text.size() || AsciiHexValue(text[i]) < 0 || AsciiHexValue(text[i + 1]) < 0) {
                 return std::nullopt;
             }
-            out += static_cast<char>(HexValue(text[i]) * 16 + HexValue(text[i + 1]));
+            out += static_cast<char>(AsciiHexValue(text[i]) * 16 + AsciiHexValue(text[i + 1]));
             i += 2;
             break;
         }
@@ -232,7 +219,7 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view digits)
     }
     std::uint32_t number = 0;
     for (const char c : digits) {
-        const int digit = HexValue(c);
+        const int digit = AsciiHexValue(c);
         if (digit < 0) {
             return std::nullopt;
         }
@@ -262,10 +249,10 @@ std::optional<std::vector<std::uint8_t>> ParseHexList(std::string_view rest, Lin
         }
         while (!rest.empty()) {
             rest = TrimLeft(rest);
-            if (rest.size() < 2 || HexValue(rest[0]) < 0 || HexValue(rest[1]) < 0) {
+            if (rest.size() < 2 || AsciiHexValue(rest[0]) < 0 || AsciiHexValue(rest[1]) < 0) {
                 return std::nullopt;
             }
-            data.push_back(static_cast<std::uint8_t>(HexValue(rest[0]) * 16 + HexValue(rest[1])));
+            data.push_back(static_cast<std::uint8_t>(AsciiHexValue(rest[0]) * 16 + AsciiHexValue(rest[1])));
             rest = TrimLeft(rest.substr(2));
             if (!rest.empty()) {
                 if (rest[0] != ',') {
