@@ -39,6 +39,13 @@ packages=(
   wrk
   # fuzzing (libFuzzer, sanitizer runtimes for clang)
   clang libclang-rt-14-dev
+  # the Windows build: the mingw-w64 cross compiler, GoogleTest's sources to build
+  # for it, Wine to run its tests and the locale sources for its zh_CN locale
+  # (scripts/test-windows.sh, cmake/wine-run.sh)
+  g++-mingw-w64-x86-64 googletest wine wine64 locales
+  # libsodium for the Windows build, made from Debian's source package
+  # (scripts/sodium-source.sh, cmake/WindowsSodium.cmake)
+  dpkg-dev autoconf automake libtool
 )
 
 missing=()
@@ -52,4 +59,16 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The source packages of the system's release (apt-get source), for libsodium's
+# Windows build: the same entries as the binary ones, of type deb-src.
+if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      >/etc/apt/sources.list.d/debian-src.sources
+  elif [[ -f /etc/apt/sources.list ]]; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/debian-src.list
+  fi
+  apt-get update -q
 fi

@@ -17,6 +17,12 @@ if [[ ${LEXORA_CI_PACKAGES:-1} == 1 ]]; then
   tests/gui/with-desktop.sh bash tests/packaging/install-test.sh "$build/dist"
 fi
 
+# The Windows build: cross-compiled with mingw-w64, its tests under Wine
+# (scripts/test-windows.sh). LEXORA_CI_WINDOWS=0 skips it.
+if [[ ${LEXORA_CI_WINDOWS:-1} == 1 ]]; then
+  bash scripts/test-windows.sh
+fi
+
 # Fuzz smoke: a small clang build of the fuzz targets only; each runs over its kept
 # corpus plus LEXORA_FUZZ_SMOKE_SECONDS of fresh inputs.
 if [[ ${LEXORA_CI_FUZZ:-1} == 1 ]]; then

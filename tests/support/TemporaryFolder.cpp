@@ -1,14 +1,34 @@
 #include "TemporaryFolder.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#ifndef _WIN32
 #include <stdlib.h>
+#endif
 
 namespace lexora::testing {
 
+#ifdef _WIN32
+// A random name that no other folder has yet (the user's temporary folder is the user's own).
+TemporaryFolder::TemporaryFolder()
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("lexora-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+#else
 TemporaryFolder::TemporaryFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "lexora-test-XXXXXX").string();
@@ -17,6 +37,7 @@ TemporaryFolder::TemporaryFolder()
     }
     path_ = pattern;
 }
+#endif
 
 TemporaryFolder::~TemporaryFolder()
 {

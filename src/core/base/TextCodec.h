@@ -4,6 +4,7 @@
 // page: HTTP text bodies, the history file and the branding file.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,13 @@ public:
     // UTF-8 to the code page; characters it has no code for become "?".
     virtual std::string Encode(std::string_view utf8) const = 0;
 };
+
+// How every code page backend walks through text, so that backends differ in their
+// tables only. `character` converts the bytes of one character (one byte or a lead
+// byte with its trail byte; one UTF-8 sequence, by its lead byte's length) and gives
+// empty text when it cannot; each of those becomes "?", as does a lead byte at the end.
+using CharacterConversion = std::function<std::string(std::string_view)>;
+std::string DecodeAnsiText(std::string_view ansi, const CharacterConversion& character);
+std::string EncodeAnsiText(std::string_view utf8, const CharacterConversion& character);
 
 }  // namespace lexora

@@ -2,6 +2,7 @@
 // What the updater's flow needs from the world. The updater program implements
 // these with Qt, libcurl, libsodium and /proc; tests with small fakes.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,16 @@ public:
 struct DownloadProgress {
     std::int64_t received = 0;
     std::int64_t total = 0;
+};
+
+// Bounds of one download. A dead or refused service fails within `connect`; a
+// transfer that moves fewer than `stallBytes` bytes in `stallTime` is given up.
+// There is no bound on the whole time: a large file on a slow line still arrives.
+struct DownloadLimits {
+    std::chrono::milliseconds connect{3000};
+    std::chrono::seconds stallTime{15};
+    long stallBytes = 1;
+    std::int64_t maxBytes = 256LL * 1024 * 1024;  // larger is no program file of ours
 };
 
 // Copies a URL into a local file. Blocking; called on a worker thread.

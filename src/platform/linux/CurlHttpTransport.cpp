@@ -110,28 +110,6 @@ std::size_t AppendToBody(char* data, std::size_t size, std::size_t count, void* 
     return bytes;
 }
 
-// The service's addresses carry their values unescaped, so a disk serial with a
-// blank would make the URL malformed and libcurl would refuse it. Bytes that can
-// never stand in a URL (controls, blank, DEL, non-ASCII) go out %-encoded, as a
-// browser sends them; everything else, "%", "&" and "?" included, stays as it is.
-std::string MakeSendable(const std::string& url)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string sendable;
-    sendable.reserve(url.size());
-    for (const char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            sendable += '%';
-            sendable += kHex[byte >> 4];
-            sendable += kHex[byte & 0x0F];
-        } else {
-            sendable += c;
-        }
-    }
-    return sendable;
-}
-
 void InitialiseCurlOnce()
 {
     static std::once_flag once;
@@ -169,7 +147,7 @@ std::optional<std::string> CurlHttpTransport::Get(const std::string& url, std::s
     }
     BodySink sink{{}, readLimit};
 
-    const std::string sendable = MakeSendable(url);
+    const std::string sendable = SendableUrl(url);
     bool configured = curl_easy_setopt(curl, CURLOPT_URL, sendable.c_str()) == CURLE_OK;
     configured = configured && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     configured = configured && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;

@@ -2,18 +2,10 @@
 
 #include "service/HttpTransport.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
 namespace lexora {
-
-// Bounds of one request. A dead, refused, unresolvable or silent service gives
-// no answer within `connect` (name resolution included) or `total`.
-struct HttpLimits {
-    std::chrono::milliseconds connect{3000};
-    std::chrono::milliseconds total{10000};
-};
 
 // HTTP and HTTPS through libcurl: one handle per calling thread, so a thread's
 // next request to the same server reuses the connection; redirects followed (at

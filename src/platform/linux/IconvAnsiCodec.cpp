@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -54,13 +53,14 @@ private:
 thread_local Converter gDecoder("UTF-8", "CP936");
 thread_local Converter gEncoder("CP936", "UTF-8");
 
-// Length of the UTF-8 sequence that starts with `lead`, or 1 for a stray byte.
-std::size_t Utf8SequenceLength(unsigned char lead)
+// One character through `converter`; empty when it does not convert.
+std::string ConvertCharacter(Converter& converter, std::string_view bytes)
 {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
+    std::string converted;
+    if (!converter.valid() || !converter.Convert(bytes, converted)) {
+        return {};
+    }
+    return converted;
 }
 
 }  // namespace
@@ -68,58 +68,18 @@ std::size_t Utf8SequenceLength(unsigned char lead)
 std::string IconvAnsiCodec::DecodePair(std::uint8_t lead, std::uint8_t trail) const
 {
     const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    std::string text;
-    if (!gDecoder.valid() || !gDecoder.Convert(std::string_view(pair, 2), text) || text.empty()) {
-        return "?";
-    }
-    return text;
+    const std::string text = ConvertCharacter(gDecoder, std::string_view(pair, 2));
+    return text.empty() ? "?" : text;
 }
 
 std::string IconvAnsiCodec::Decode(std::string_view ansi) const
 {
-    std::string text;
-    std::size_t i = 0;
-    while (i < ansi.size()) {
-        const auto byte = static_cast<std::uint8_t>(ansi[i]);
-        if (byte < 0x80) {
-            text.push_back(static_cast<char>(byte));
-            ++i;
-        } else if (!IsAnsiLeadByte(byte)) {
-            std::string single;
-            text += gDecoder.valid() && gDecoder.Convert(ansi.substr(i, 1), single) && !single.empty() ? single : "?";
-            ++i;
-        } else if (i + 1 < ansi.size()) {
-            text += DecodePair(byte, static_cast<std::uint8_t>(ansi[i + 1]));
-            i += 2;
-        } else {
-            text += "?";
-            ++i;
-        }
-    }
-    return text;
+    return DecodeAnsiText(ansi, [](std::string_view bytes) { return ConvertCharacter(gDecoder, bytes); });
 }
 
 std::string IconvAnsiCodec::Encode(std::string_view utf8) const
 {
-    std::string ansi;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            ansi.push_back(static_cast<char>(byte));
-            ++i;
-            continue;
-        }
-        const std::size_t length = std::min(Utf8SequenceLength(byte), utf8.size() - i);
-        std::string converted;
-        if (gEncoder.valid() && gEncoder.Convert(utf8.substr(i, length), converted) && !converted.empty()) {
-            ansi += converted;
-        } else {
-            ansi += "?";
-        }
-        i += length;
-    }
-    return ansi;
+    return EncodeAnsiText(utf8, [](std::string_view bytes) { return ConvertCharacter(gEncoder, bytes); });
 }
 
 }  // namespace lexora

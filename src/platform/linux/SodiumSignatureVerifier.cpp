@@ -1,48 +1,14 @@
 #include "linux/SodiumSignatureVerifier.h"
 
+#include "common/SodiumChecks.h"
 #include "linux/ExclusiveFiles.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <unistd.h>
 
 #include <array>
 
 namespace lexora {
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-std::optional<SigningPublicKey> ParsePublicKeyHex(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return std::nullopt;
-    }
-    text = text.substr(first, last - first + 1);
-    SigningPublicKey key{};
-    if (text.size() != key.size() * 2) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        key[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return key;
-}
 
 SodiumSignatureVerifier::SodiumSignatureVerifier(const SigningPublicKey& publicKey) : publicKey_(publicKey) {}
 
@@ -50,50 +16,33 @@ std::optional<std::string> SodiumSignatureVerifier::ReadSigned(const std::string
                                                                 const std::string& signaturePath,
                                                                 std::size_t maxBytes) const
 {
-    if (sodium_init() < 0) {
+    if (!SodiumReady()) {
         return std::nullopt;
     }
     const std::optional<std::string> signature = ReadRegularFile(signaturePath, crypto_sign_BYTES);
-    if (!signature || signature->size() != crypto_sign_BYTES) {
-        return std::nullopt;
-    }
-    std::optional<std::string> file = ReadRegularFile(filePath, maxBytes);
-    if (!file || crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
-                                             reinterpret_cast<const unsigned char*>(file->data()), file->size(),
-                                             publicKey_.data()) != 0) {
-        return std::nullopt;
-    }
-    return file;
+    return SignedBytes(signature ? ReadRegularFile(filePath, maxBytes) : std::nullopt, signature, publicKey_);
 }
 
 std::optional<FileDigest> SodiumSignatureVerifier::Digest(const std::string& filePath) const
 {
-    if (sodium_init() < 0) {
+    if (!SodiumReady()) {
         return std::nullopt;
     }
     const int fd = ::open(filePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    FileDigest digest;
+    Sha256Digest digest;
     std::array<unsigned char, 64 * 1024> buffer{};
     ssize_t got = 0;
     while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
-        crypto_hash_sha256_update(&state, buffer.data(), static_cast<unsigned long long>(got));
-        digest.length += static_cast<std::uint64_t>(got);
+        digest.Add(buffer.data(), static_cast<std::size_t>(got));
     }
     ::close(fd);
     if (got < 0) {
         return std::nullopt;
     }
-    std::array<unsigned char, crypto_hash_sha256_BYTES> hash{};
-    crypto_hash_sha256_final(&state, hash.data());
-    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
-    sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
-    digest.sha256 = hex.data();
-    return digest;
+    return digest.Finish();
 }
 
 }  // namespace lexora

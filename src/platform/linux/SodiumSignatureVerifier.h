@@ -1,19 +1,9 @@
 #pragma once
 
+#include "updater/SigningKey.h"
 #include "updater/UpdaterPorts.h"
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 namespace lexora {
-
-using SigningPublicKey = std::array<std::uint8_t, 32>;
-
-// 64 hex digits (surrounding white space allowed), the form of the public key
-// file that `lexora-server keygen` writes; nullopt for anything else.
-std::optional<SigningPublicKey> ParsePublicKeyHex(std::string_view text);
 
 // Ed25519 (libsodium) detached signatures: 64 raw bytes over the whole file;
 // SHA-256 digests (libsodium).

@@ -3,6 +3,7 @@
 // processes, a lexora-server process, a raw HTTP peer that misbehaves on purpose.
 
 #include "FilePermissions.h"
+#include "LoopbackPeer.h"
 #include "TemporaryFolder.h"
 #include "updater/UpdaterPorts.h"
 
@@ -56,34 +57,10 @@ private:
     std::string baseUrl_;
 };
 
-// An HTTP peer on 127.0.0.1 written on raw sockets: for each request the handler
-// gets the request's head (request line and headers) and returns the bytes to
-// send; the connection is then closed. A handler that returns nullopt sends
-// nothing and holds the connection until the peer stops.
-class RawHttpPeer {
-public:
-    using Handler = std::function<std::optional<std::string>(const std::string& head)>;
-    explicit RawHttpPeer(Handler handler);
-    ~RawHttpPeer();
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-private:
-    Handler handler_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-    std::vector<std::thread> connections_;
-};
-
-// The request target of a request head ("/cs/ver.txt").
-std::string TargetOf(const std::string& head);
-
-// A whole answer: status line, Content-Length unless `announceLength` is false,
-// Connection: close, the body.
-std::string HttpAnswer(int status, const std::string& body, bool announceLength = true);
-
-// A loopback port nothing listens on.
-int RefusedPort();
+// The misbehaving HTTP peer of the shared tables of cases.
+using RawHttpPeer = contract::LoopbackPeer;
+using contract::HttpAnswer;
+using contract::RefusedPort;
+using contract::TargetOf;
 
 }  // namespace lexora::testing

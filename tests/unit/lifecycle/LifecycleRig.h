@@ -8,7 +8,7 @@
 #include "lifecycle/Shutdown.h"
 #include "lifecycle/ServiceCalls.h"
 #include "lifecycle/Startup.h"
-#include "linux/IconvAnsiCodec.h"
+#include "PlatformAnsiCodec.h"
 #include "settings/MemoryRegistryBackend.h"
 #include "settings/SettingsTable.h"
 #include "shell/OptionsConfirm.h"
@@ -202,7 +202,7 @@ struct LifecycleRig {
     Journal journal;
     std::string programFolder;
     SimulatedTime time;
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     NoMessages messages;
     JournalTransport transport;
     TextFetcher fetcher;

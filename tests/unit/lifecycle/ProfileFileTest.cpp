@@ -2,7 +2,7 @@
 #include "lifecycle/ProfileFile.h"
 
 #include "../words/WordsTestDoubles.h"
-#include "linux/IconvAnsiCodec.h"
+#include "PlatformAnsiCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ const std::string kPadA253(253, 'a');
 
 TEST(ReadIniStringTest, ReadsValuesAsTheProfileCallDoes)
 {
-    const IconvAnsiCodec codec;
+    const PlatformAnsiCodec codec;
     const struct {
         const char* what;
         std::string file;
@@ -62,7 +62,7 @@ TEST(ReadIniStringTest, ReadsValuesAsTheProfileCallDoes)
 
 TEST(ReadIniStringTest, ReadsOnlyTheStartOfAHugeFile)
 {
-    const IconvAnsiCodec codec;
+    const PlatformAnsiCodec codec;
     testing::MemoryFileSystem files;
     const std::string filler = "; filler\n";
     std::string huge = "[GLOBAL]\nTITLE=early\n";
@@ -78,7 +78,7 @@ TEST(ReadIniStringTest, ReadsOnlyTheStartOfAHugeFile)
 
 TEST(SubtitleTest, BrandingFileReplacesTheBuiltInTexts)
 {
-    const IconvAnsiCodec codec;
+    const PlatformAnsiCodec codec;
     testing::MemoryFileSystem files;
     const std::string builtInUrl = "http://svc.test/";
 

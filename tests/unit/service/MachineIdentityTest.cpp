@@ -1,7 +1,7 @@
 #include "service/MachineIdentity.h"
 
 #include "base/ProgramError.h"
-#include "linux/IconvAnsiCodec.h"
+#include "PlatformAnsiCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(IdentifyItemTextTest, ReadsEachWordHighByteFirst)
         {"a byte of 0x80 or above alone is not a character", BlockWith(20, {0xB0, 0x41}), IdentifyItem::SerialNumber,
          "A?"},
     };
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     for (const auto& c : cases) {
         EXPECT_EQ(IdentifyItemText(c.block, c.item, codec), c.text) << c.name;
     }
@@ -104,7 +104,7 @@ TEST(SendCmdInParamsTest, AsksTheDriveForIdentifyDevice)
 
 TEST(clsMainInfoTest, ReadsTheItemsOfTheCurrentDrive)
 {
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     FixedIdentifySource disks;
     IdentifyBlock block = BlockWith(20, Bytes("    W -DCWVA21436587"));
     const IdentifyBlock model = BlockWith(54, Bytes("DW CDW04E0XA0-A0A8 0"));
@@ -125,7 +125,7 @@ TEST(clsMainInfoTest, ReadsTheItemsOfTheCurrentDrive)
 
 TEST(clsMainInfoTest, IllegalDriveNumberLeavesTheDriveAsItWas)
 {
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     FixedIdentifySource disks;
     clsMainInfo info(disks, kWindowsNt, codec);
     info.SetCurrentDrive(3);
@@ -143,7 +143,7 @@ TEST(clsMainInfoTest, IllegalDriveNumberLeavesTheDriveAsItWas)
 
 TEST(clsMainInfoTest, ReadingOnAnotherPlatformIsAnError)
 {
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     FixedIdentifySource disks;
     disks.block = BlockWith(20, Bytes("    W -DCWVA21436587"));
     for (const PlatformVersion version : {PlatformVersion{3, 0}, PlatformVersion{0, 0}}) {
@@ -163,7 +163,7 @@ TEST(clsMainInfoTest, ReadingOnAnotherPlatformIsAnError)
 
 TEST(GetMachineHashTest, IsTheSerialNumberOfDriveZeroOrEmpty)
 {
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     FixedIdentifySource disks;
     disks.block = BlockWith(20, Bytes("    W -DCWVA21436587"));
     for (const PlatformVersion version : {PlatformVersion{2, 0}, PlatformVersion{1, 0}, PlatformVersion{1, 90}}) {

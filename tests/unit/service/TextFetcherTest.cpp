@@ -1,7 +1,7 @@
 #include "service/TextFetcher.h"
 
 #include "SimulatedTime.h"
-#include "linux/IconvAnsiCodec.h"
+#include "PlatformAnsiCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(WaitForResponseTest, DecodesAsciiBytesAndCodePagePairs)
         {"", ""},
     };
     testing::SimulatedTime time;
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     NoNetwork network;
     RecordingMessageBox messages;
     const TextFetcher fetcher(network, codec, time, messages);
@@ -80,7 +80,7 @@ TEST(WaitForResponseTest, EmptyBodyDoesNotLookAtTheClock)
 {
     testing::SimulatedTime time;
     time.SetAdvancePerRead(1s);
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     NoNetwork network;
     RecordingMessageBox messages;
     const TextFetcher fetcher(network, codec, time, messages);
@@ -109,7 +109,7 @@ TEST(WaitForResponseTest, StopsOnceAfterTheLimitWithThePartialText)
         {"two-byte characters", {2026, 12, 13, 9, 0, 10, 400}, "\xB0\xA1", 56},
         {"decoding over midnight", {2026, 12, 13, 23, 59, 58, 0}, "a", 60},
     };
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     NoNetwork network;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +133,7 @@ TEST(WaitForResponseTest, LimitMessageCarriesTheUpdaterTitle)
 {
     testing::SimulatedTime time;
     time.SetAdvancePerRead(1s);
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     NoNetwork network;
     RecordingMessageBox messages;
     const TextFetcher fetcher(network, codec, time, messages, TextFetchOptions::Updater());
@@ -145,7 +145,7 @@ TEST(WaitForResponseTest, LimitMessageCarriesTheUpdaterTitle)
 
 TEST(WaitForResponseTest, BodyWithinTheLimitOrCutBeforeABrokenEnd)
 {
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     NoNetwork network;
     {
         testing::SimulatedTime time;

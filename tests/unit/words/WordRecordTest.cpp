@@ -1,6 +1,6 @@
 #include "SimulatedTime.h"
 #include "WordsTestDoubles.h"
-#include "linux/IconvAnsiCodec.h"
+#include "PlatformAnsiCodec.h"
 #include "words/HistoryFile.h"
 #include "words/SearchHistory.h"
 #include "words/WordRecord.h"
@@ -40,7 +40,7 @@ WordRecord RecordWithField(std::string bytes)
 
 TEST(DisplayFormTest, TrimsSpacesDropsNulAndDecodesTheCodePage)
 {
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     struct Case {
         WordRecord record;
         std::string shown;
@@ -139,7 +139,7 @@ TEST(SearchHistoryTest, AFileThatCannotBeReadIsNeverOverwritten)
 {
     testing::SimulatedTime time;
     testing::MemoryFileSystem files;
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     const std::string path = "/opt/lexora/history.dat";
     files.files[path] = "records written elsewhere";
     files.unreadable.insert(path);

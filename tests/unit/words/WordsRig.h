@@ -4,7 +4,7 @@
 
 #include "SimulatedTime.h"
 #include "WordsTestDoubles.h"
-#include "linux/IconvAnsiCodec.h"
+#include "PlatformAnsiCodec.h"
 #include "service/ServiceCatalogue.h"
 #include "settings/MemoryRegistryBackend.h"
 #include "settings/SettingsTable.h"
@@ -97,7 +97,7 @@ public:
 
     SimulatedTime time;
     MemoryFileSystem files;
-    IconvAnsiCodec codec;
+    PlatformAnsiCodec codec;
     MemoryRegistryBackend registryBackend;
     clsRegistry registry{registryBackend, [](const std::string&) { return std::optional<std::string>(); }};
     ProgramSettings settings{registry};

@@ -1,0 +1,52 @@
+#include "ContractBackends.h"
+
+#include "TemporaryFolder.h"
+#include "linux/FileRegistryBackend.h"
+#include "linux/IconvAnsiCodec.h"
+#include "linux/ProcProcessTable.h"
+
+#include <filesystem>
+
+namespace lexora::testing {
+namespace {
+
+class HiveFiles final : public SettingsStoreUnderTest {
+public:
+    HiveFiles() : backend_(folder_.Path().string()) {}
+    RegistryBackend& Backend() override { return backend_; }
+    const std::string& BaseKey() const override { return base_; }
+
+private:
+    TemporaryFolder folder_;
+    FileRegistryBackend backend_;
+    std::string base_ = "Software\\Norvex\\LexoraDict";
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsStoreUnderTest> MakeSettingsStore()
+{
+    return std::make_unique<HiveFiles>();
+}
+
+std::unique_ptr<AnsiCodec> MakeAnsiCodec()
+{
+    return std::make_unique<IconvAnsiCodec>();
+}
+
+std::unique_ptr<ProcessTable> MakeProcessTable()
+{
+    return std::make_unique<ProcProcessTable>();
+}
+
+std::string OwnProgramPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+std::string ProgramFileName(const std::string& name)
+{
+    return name;
+}
+
+}  // namespace lexora::testing
