@@ -135,17 +135,20 @@ bool Settle(const std::function<bool()>& done)
     return done();
 }
 
+// The bus delivers through the application's event loop.
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "portal_hotkey_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+}
+
 class PortalHotKeyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "portal_hotkey_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureApplication(); }
 
     void SetUp() override
     {
@@ -265,12 +268,7 @@ TEST(PortalTriggerTest, HotKeysInThePortalsSyntax)
 
 TEST(PortalTriggerTest, WithoutASessionBusTheHotKeyIsUnavailableAtOnce)
 {
-    static int argc = 1;
-    static char name[] = "portal_hotkey_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        new QCoreApplication(argc, argv);
-    }
+    EnsureApplication();
     int lost = 0;
     PortalGlobalHotKey hotKey([&] { ++lost; }, QDBusConnection("no such bus"));
     EXPECT_EQ(hotKey.Register(DefaultHotKey(), [] {}), HotKeyGrab::Unavailable);
