@@ -129,9 +129,23 @@ void SelectionLookup::Start()
 
 void SelectionLookup::TellProblem()
 {
+    told_ = true;
     if (!problem_.empty()) {
         ports_.balloon.ShowBalloon(problem_, std::string(kFriendlyReminder), problemIcon_);
         problem_.clear();
+    }
+}
+
+void SelectionLookup::HotKeyLost()
+{
+    if (!active_) {
+        return;
+    }
+    active_.reset();
+    problem_ = HotKeyUnavailableText();
+    problemIcon_ = BalloonIcon::Information;
+    if (told_) {
+        TellProblem();
     }
 }
 

@@ -96,6 +96,11 @@ public:
     void Start();
     // The problem of the start, in a balloon, once.
     void TellProblem();
+    // The backend learnt only after Start that the session will not watch for the
+    // hotkey (a portal that is missing or refuses): the program goes on without it,
+    // and says so like a session without global keys; at once if the start's
+    // problem was told already.
+    void HotKeyLost();
 
     // The hotkey: closes a pop-up that is shown, else looks the selection up.
     void HotKeyPressed();
@@ -126,6 +131,7 @@ private:
     bool scanning_ = false;
     std::unique_ptr<Timer> scanPause_;
     std::string problem_;
+    bool told_ = false;  // TellProblem ran
     BalloonIcon problemIcon_ = BalloonIcon::Information;
     std::uint64_t request_ = 0;  // the last read asked for
     // Answers arriving after the look-up is gone find this expired.

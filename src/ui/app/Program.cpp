@@ -120,7 +120,17 @@ void Program::TakeLookup(const std::string& query)
 
 void Program::StartSelectionLookup()
 {
-    hotKey_ = std::make_unique<X11GlobalHotKey>();
+    // Under Wayland no client may watch keys typed into others: the desktop portal's
+    // global shortcuts take the hotkey where the session offers them.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        hotKey_ = std::make_unique<X11GlobalHotKey>();
+    } else {
+        hotKey_ = std::make_unique<PortalGlobalHotKey>([this] {
+            if (selectionLookup_) {
+                selectionLookup_->HotKeyLost();
+            }
+        });
+    }
     escapeKey_ = std::make_unique<X11GlobalHotKey>();
     clicks_ = std::make_unique<X11PointerWatch>();
     popUp_ = std::make_unique<LookupPopUp>(LookupPopUpContext{
@@ -132,11 +142,8 @@ void Program::StartSelectionLookup()
         }
     };
     selection_ = std::make_unique<ClipboardSelection>(selectionChanged, options_.selectionAnswerWait);
-    // Under Wayland no client may watch keys typed into others.
-    const HotKeySession session =
-        QGuiApplication::platformName() == QLatin1String("xcb") ? HotKeySession::Available : HotKeySession::Unavailable;
     selectionLookup_ = std::make_unique<SelectionLookup>(
-        SelectionLookupPorts{*selection_, *popUp_, tray_, *hotKey_, settings_, timers_}, session);
+        SelectionLookupPorts{*selection_, *popUp_, tray_, *hotKey_, settings_, timers_}, HotKeySession::Available);
     selectionLookup_->Start();
     QTimer::singleShot(kHotKeyProblemDelayMs, window_.get(), [this] {
         if (selectionLookup_) {

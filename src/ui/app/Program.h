@@ -14,6 +14,7 @@
 #include "linux/LinuxPlatformVersion.h"
 #include "linux/LocalSystemClock.h"
 #include "linux/LookupSocket.h"
+#include "linux/PortalGlobalHotKey.h"
 #include "linux/X11GlobalHotKey.h"
 #include "linux/X11PointerWatch.h"
 #include "linux/PosixFileSystem.h"
@@ -183,7 +184,7 @@ private:
     QPointer<OptionsDialog> optionsDialog_;
     QPointer<QDialog> aboutBox_;
     std::unique_ptr<QSocketNotifier> lookupNotifier_;
-    std::unique_ptr<X11GlobalHotKey> hotKey_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<X11GlobalHotKey> escapeKey_;
     std::unique_ptr<X11PointerWatch> clicks_;
     std::unique_ptr<ClipboardSelection> selection_;

@@ -266,6 +266,39 @@ TEST(SelectionLookupTest, TheSettingAndTheSessionDecideTheHotKeyAndEachProblemIs
     }
 }
 
+TEST(SelectionLookupTest, AHotKeyTheSessionRefusesLaterIsToldOnceAndNoLongerActive)
+{
+    // A backend whose answer comes after the start: it took the key, then loses it.
+    const struct {
+        const char* name;
+        bool toldBefore;  // the start's problem was told before the loss
+        std::optional<std::string> stored;
+        std::vector<std::string> balloonsAtLoss;
+        std::vector<std::string> balloonsAtEnd;
+    } cases[] = {
+        {"lost before the start's problem is told", false, std::nullopt, {}, {HotKeyUnavailableText()}},
+        {"lost after it", true, std::nullopt, {HotKeyUnavailableText()}, {HotKeyUnavailableText()}},
+        {"hotkey off: nothing to lose", true, std::string(""), {}, {}},
+    };
+    for (const auto& c : cases) {
+        LookupRig rig;
+        if (c.stored) {
+            rig.settings.Write(Setting::LookupHotKey, *c.stored);
+        }
+        rig.Started();
+        if (c.toldBefore) {
+            rig.lookup.TellProblem();
+        }
+        rig.lookup.HotKeyLost();
+        rig.lookup.HotKeyLost();
+        EXPECT_EQ(rig.balloon.texts, c.balloonsAtLoss) << c.name;
+        EXPECT_FALSE(rig.lookup.ActiveHotKey()) << c.name;
+        rig.lookup.TellProblem();
+        rig.lookup.TellProblem();
+        EXPECT_EQ(rig.balloon.texts, c.balloonsAtEnd) << c.name;
+    }
+}
+
 TEST(SelectionLookupTest, ScanModeLooksUpAWordOnceTheSelectionHasRested)
 {
     LookupRig rig;
