@@ -1,5 +1,6 @@
 #include "windows/MessageThread.h"
 
+#include <future>
 #include <utility>
 
 namespace lexora {
@@ -38,10 +39,11 @@ HINSTANCE ModuleOfThisCode()
 
 MessageThread::MessageThread(std::function<void(UINT, WPARAM, LPARAM)> onMessage) : onMessage_(std::move(onMessage))
 {
-    HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = std::thread([this, ready] { Loop(ready); });
-    ::WaitForSingleObject(ready, INFINITE);
-    ::CloseHandle(ready);
+    std::promise<void> ready;
+    std::future<void> made = ready.get_future();
+    // The thread keeps the promise: setting it may still be under way as the wait ends.
+    thread_ = std::thread([this, ready = std::move(ready)]() mutable { Loop(ready); });
+    made.wait();
 }
 
 MessageThread::~MessageThread()
@@ -52,10 +54,10 @@ MessageThread::~MessageThread()
     thread_.join();
 }
 
-void MessageThread::Loop(HANDLE ready)
+void MessageThread::Loop(std::promise<void>& ready)
 {
     window_ = MakeMessageWindow(L"LexoraMessageThread", &MessageThread::WindowProcedure, this);
-    ::SetEvent(ready);
+    ready.set_value();
     if (window_ == nullptr) {
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,7 @@ class MessageThread {
 public:
     // `onMessage` runs on the thread for each message of the window that is not the
     // object's own (WM_HOTKEY, for one).
+    // Throws std::system_error when no thread can be started.
     explicit MessageThread(std::function<void(UINT, WPARAM, LPARAM)> onMessage = {});
     ~MessageThread();
     MessageThread(const MessageThread&) = delete;
@@ -39,7 +41,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Loop(HANDLE ready);
+    void Loop(std::promise<void>& ready);
 
     std::function<void(UINT, WPARAM, LPARAM)> onMessage_;
     HWND window_ = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace lexora {
@@ -65,11 +66,16 @@ HotKeyGrab WindowsGlobalHotKey::Register(const HotKey& key, std::function<void()
         return HotKeyGrab::Unavailable;
     }
     const std::function<void()> report = relay_.Arm(std::move(pressed));
-    thread_.emplace([report](UINT message, WPARAM id, LPARAM) {
-        if (message == WM_HOTKEY && id == kHotKeyId) {
-            report();
-        }
-    });
+    try {
+        thread_.emplace([report](UINT message, WPARAM id, LPARAM) {
+            if (message == WM_HOTKEY && id == kHotKeyId) {
+                report();
+            }
+        });
+    } catch (const std::system_error&) {
+        relay_.Disarm();
+        return HotKeyGrab::Unavailable;  // no thread for it
+    }
     DWORD error = ERROR_INVALID_WINDOW_HANDLE;
     if (HWND window = thread_->Window()) {
         thread_->Call([&] {

@@ -1,5 +1,6 @@
 #include "windows/WindowsPointerWatch.h"
 
+#include <system_error>
 #include <utility>
 
 namespace lexora {
@@ -40,7 +41,12 @@ bool WindowsPointerWatch::Start(std::function<void()> pressed)
 {
     Stop();
     auto report = std::make_shared<const std::function<void()>>(relay_.Arm(std::move(pressed)));
-    thread_.emplace();
+    try {
+        thread_.emplace();
+    } catch (const std::system_error&) {
+        relay_.Disarm();
+        return false;  // no thread for it
+    }
     if (thread_->Window() != nullptr) {
         thread_->Call([&] {
             hook_ = ::SetWindowsHookExW(WH_MOUSE_LL, &MouseHook, ModuleOfThisCode(), 0);
