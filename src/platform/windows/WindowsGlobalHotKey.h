@@ -32,7 +32,7 @@ public:
 
     // Taken; AlreadyTaken when another program (or this one) registered the same
     // combination; Unavailable for a key without a virtual-key code or any other refusal.
-    // A key held down is one press: its repeats are none (MOD_NOREPEAT).
+    // A key held down is one press: its repeats are none (MOD_NOREPEAT; Wine ignores it).
     HotKeyGrab Register(const HotKey& key, std::function<void()> pressed) override;
     void Unregister() override;
 
