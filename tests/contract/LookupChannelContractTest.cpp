@@ -52,7 +52,7 @@ TEST(LookupChannelContract, QueriesArriveWholeAndInTheOrderSent)
         "ice cream",
         "\xe6\xb0\xb4",  // 水
         "don't",
-        std::string(200, 'x'),
+        std::string(64, 'x'),  // the longest query
     };
     const auto channels = MakeLookupChannels(UniqueName());
     const auto running = channels->Open();
@@ -64,7 +64,9 @@ TEST(LookupChannelContract, QueriesArriveWholeAndInTheOrderSent)
     EXPECT_EQ(ReceiveAll(*running, queries.size()), queries);
 }
 
-TEST(LookupChannelContract, MoreThanOneReceiveHoldsAllArriveAcrossCalls)
+// Second starts in a row while the running instance takes them: more than one
+// Receive holds, and more than the channel may queue at once.
+TEST(LookupChannelContract, AFloodOfSendsArrivesWholeAcrossReceives)
 {
     const auto channels = MakeLookupChannels(UniqueName());
     const auto running = channels->Open();
@@ -72,9 +74,17 @@ TEST(LookupChannelContract, MoreThanOneReceiveHoldsAllArriveAcrossCalls)
     std::vector<std::string> sent;
     for (int i = 0; i < 70; ++i) {
         sent.push_back("word" + std::to_string(i));
-        ASSERT_TRUE(channels->Open()->Send(sent.back()));
     }
-    EXPECT_EQ(ReceiveAll(*running, sent.size()), sent);
+    int failed = 0;
+    std::thread starts([&] {
+        for (const std::string& query : sent) {
+            failed += channels->Open()->Send(query) ? 0 : 1;
+        }
+    });
+    const std::vector<std::string> got = ReceiveAll(*running, sent.size());
+    starts.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(got, sent);
 }
 
 TEST(LookupChannelContract, ASendWithNobodyListeningFails)

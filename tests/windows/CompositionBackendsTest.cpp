@@ -9,6 +9,7 @@
 #include "windows/ProgramPlace.h"
 #include "windows/WideText.h"
 #include "windows/WindowsFileSystem.h"
+#include "windows/WindowsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,14 @@ std::wstring TestPipe(const char* name)
 class RawClient {
 public:
     explicit RawClient(const std::wstring& pipe)
-        : handle_(CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr))
     {
+        // The pipe serves one client at a time: wait for it (only a guard against a hang).
+        for (int attempt = 0; attempt < 10 && handle_ == INVALID_HANDLE_VALUE; ++attempt) {
+            handle_ = CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (handle_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) {
+                WaitNamedPipeW(pipe.c_str(), 20000);
+            }
+        }
     }
     ~RawClient()
     {
@@ -58,7 +65,7 @@ public:
     }
 
 private:
-    HANDLE handle_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 std::vector<std::string> ReceiveUntil(NamedPipeLookupChannel& channel, std::size_t count)
@@ -107,19 +114,18 @@ TEST(LookupPipeTest, MalformedLongAndSilentClientsAreDroppedAndTheNextLookupArri
     }
     {
         RawClient tooLong(pipe);
-        if (tooLong.Connected()) {
-            tooLong.Write(EncodeLookupMessage("water").append(kMaxLookupMessageBytes, 'x'));
-        }
+        ASSERT_TRUE(tooLong.Connected());
+        tooLong.Write(EncodeLookupMessage("water").append(kMaxLookupMessageBytes, 'x'));
     }
     {
         RawClient controlCharacters(pipe);
-        if (controlCharacters.Connected()) {
-            std::string message = EncodeLookupMessage("water");
-            message.insert(message.size() - 1, 1, '\x07');
-            controlCharacters.Write(message);
-        }
+        ASSERT_TRUE(controlCharacters.Connected());
+        std::string message = EncodeLookupMessage("water");
+        message.insert(message.size() - 1, 1, '\x07');
+        controlCharacters.Write(message);
     }
     RawClient silent(pipe);  // connects and says nothing: let go after a while
+    ASSERT_TRUE(silent.Connected());
     NamedPipeLookupChannel second(pipe);
     EXPECT_TRUE(second.Send("ice"));
     EXPECT_EQ(ReceiveUntil(running, 1), std::vector<std::string>{"ice"});
@@ -289,7 +295,8 @@ TEST(ProcessEnvironmentTest, ReadsVariablesAsUtf8AndTellsUnsetFromEmpty)
 std::optional<DWORD> RunProbe(const char* mode)
 {
     std::wstring command = L"\"" + WideFromUtf8(LEXORA_COMPOSITION_PROBE) + L"\" " + WideFromUtf8(mode);
-    STARTUPINFOW startup{sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
                         nullptr, &startup, &process)) {

@@ -15,8 +15,9 @@ namespace {
 
 constexpr int kMessagesPerReceive = 32;
 constexpr std::size_t kMaxQueued = 256;
-// How long a connected client may take to write its message.
-constexpr DWORD kClientWaitMs = 2000;
+// How long a connected client may take to write its message: one that says
+// nothing holds a second start's send no longer than this.
+constexpr DWORD kClientWaitMs = 500;
 constexpr auto kSendPatience = std::chrono::seconds(2);
 constexpr DWORD kSendPauseMs = 50;
 

@@ -3,7 +3,7 @@
 // lookup-<session>-<user's SID>", whose access list lets only that user in and which
 // takes no client from another machine. One message of the pipe is one look-up: a
 // client can neither split one nor send a longer one (it is dropped whole), and a
-// client that connects and says nothing is let go after a short wait. A second
+// client that connects and says nothing is let go after half a second. A second
 // start checks that the pipe it found belongs to the user before it writes.
 //
 // The running instance serves the pipe on a thread of its own and sets an event
