@@ -2,13 +2,13 @@
 # headers: a backend ("linux/...", "windows/..."), or POSIX, X11 or Win32 headers.
 # Those belong to the backends and the composition in src/platform/ only.
 #
-#   cmake -DROOTS="<folder>;<folder>" -P CheckPortableIncludes.cmake
+#   cmake -DROOTS="<folder>;<folder>" [-DFILES="<file>;<file>"] -P CheckPortableIncludes.cmake
 #
-# Every *.h, *.hpp, *.cpp and *.cc file under the folders is read; each offending
-# line is printed as "<file>:<line>: <text>".
+# Every *.h, *.hpp, *.cpp and *.cc file under the folders, and each of FILES, is
+# read; each offending line is printed as "<file>:<line>: <text>".
 
-if(NOT ROOTS)
-  message(FATAL_ERROR "ROOTS: the folders to check")
+if(NOT ROOTS AND NOT FILES)
+  message(FATAL_ERROR "ROOTS: the folders to check (FILES: single files)")
 endif()
 
 # An #include (spaces allowed after '#') of a backend by either quote, or of one of
@@ -23,26 +23,37 @@ set(pattern "^[ \t]*#[ \t]*include[ \t]*[<\"](${alternatives})")
 
 set(offences "")
 set(checked 0)
+set(sources "")
 foreach(root IN LISTS ROOTS)
   if(NOT IS_DIRECTORY "${root}")
     message(FATAL_ERROR "not a folder: ${root}")
   endif()
-  file(GLOB_RECURSE sources LIST_DIRECTORIES false "${root}/*.h" "${root}/*.hpp" "${root}/*.cpp" "${root}/*.cc")
-  foreach(source IN LISTS sources)
-    math(EXPR checked "${checked} + 1")
-    file(STRINGS "${source}" lines)
-    set(number 0)
-    foreach(line IN LISTS lines)
-      math(EXPR number "${number} + 1")
-      if(line MATCHES "${pattern}")
-        string(APPEND offences "${source}:${number}: ${line}\n")
-      endif()
-    endforeach()
+  file(GLOB_RECURSE found LIST_DIRECTORIES false "${root}/*.h" "${root}/*.hpp" "${root}/*.cpp" "${root}/*.cc")
+  list(APPEND sources ${found})
+endforeach()
+foreach(single IN LISTS FILES)
+  if(NOT EXISTS "${single}")
+    message(FATAL_ERROR "no such file: ${single}")
+  endif()
+  list(APPEND sources "${single}")
+endforeach()
+foreach(source IN LISTS sources)
+  math(EXPR checked "${checked} + 1")
+  # One list item per line: what a CMake list would split on or group by goes first.
+  file(READ "${source}" content)
+  string(REGEX REPLACE "[][;\\]" "_" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "${pattern}")
+      string(APPEND offences "${source}:${number}: ${line}\n")
+    endif()
   endforeach()
 endforeach()
 
 if(checked EQUAL 0)
-  message(FATAL_ERROR "no source files under ${ROOTS}")
+  message(FATAL_ERROR "no source files under ${ROOTS} ${FILES}")
 endif()
 if(offences)
   message(NOTICE "${offences}")
