@@ -26,15 +26,20 @@ std::unique_ptr<AppendFile> OpenLogFile(const std::string& path, std::uint64_t r
         ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > rotateAt) {
         MoveFileExW(wide.c_str(), WidePath(path + ".1").c_str(), MOVEFILE_REPLACE_EXISTING);
     }
-    // The reparse point itself, were there one, is what opens: it is then refused.
+    const DWORD before = GetFileAttributesW(wide.c_str());
+    if (before != INVALID_FILE_ATTRIBUTES && (before & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        return nullptr;
+    }
+    // The reparse point itself, were one put there since, is what opens: it is then refused.
     HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    BY_HANDLE_FILE_INFORMATION opened{};
-    if (!GetFileInformationByHandle(file, &opened) ||
-        (opened.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    FILE_ATTRIBUTE_TAG_INFO opened{};
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &opened, sizeof opened) ||
+        (opened.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        opened.ReparseTag != 0) {
         CloseHandle(file);
         return nullptr;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The program log's file on Windows: opened with FILE_APPEND_DATA only (every
 // write lands at the end), never through a reparse point (a symbolic link or
-// junction planted in its place is refused, not followed), shared for reading.
+// junction planted in its place is refused, not followed), shared for reading
+// only while the program writes it.
 
 #include "base/AppendFile.h"
 

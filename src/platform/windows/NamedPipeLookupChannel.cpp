@@ -137,8 +137,12 @@ bool NamedPipeLookupChannel::Listen()
     if (!user) {
         return false;
     }
-    // Only this user, with every right; nobody else, not even to read the pipe's state.
-    const std::wstring sddl = L"D:P(A;;GA;;;" + SidText(UserSid(user)) + L")";
+    // Owned by this user (not the token's default owner, which for an elevated
+    // administrator is the Administrators group, and which a second start checks
+    // for); only this user let in, with every right; nobody else, not even to read
+    // the pipe's state.
+    const std::wstring sid = SidText(UserSid(user));
+    const std::wstring sddl = L"O:" + sid + L"D:P(A;;GA;;;" + sid + L")";
     LocalMemory descriptor;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor.pointer,
                                                               nullptr)) {
@@ -179,7 +183,9 @@ void NamedPipeLookupChannel::Serve(void* pipeHandle)
         bool connected = ConnectNamedPipe(pipe, &overlapped) != FALSE;
         if (!connected) {
             error = GetLastError();
-            if (error == ERROR_PIPE_CONNECTED) {
+            if (error == ERROR_PIPE_CONNECTED || error == ERROR_NO_DATA) {
+                // A client came before the wait; one that has written and gone
+                // already (ERROR_NO_DATA) left its message in the pipe.
                 connected = true;
             } else if (error == ERROR_IO_PENDING) {
                 connected = Finish(pipe, overlapped, stop_, INFINITE, transferred, error);
@@ -205,7 +211,7 @@ void NamedPipeLookupChannel::Serve(void* pipeHandle)
                     }
                 }
             }
-        } else if (error != ERROR_OPERATION_ABORTED && error != ERROR_NO_DATA) {
+        } else if (error != ERROR_OPERATION_ABORTED) {
             // A pipe that cannot take clients any more: nothing more arrives.
             break;
         }
@@ -244,7 +250,7 @@ bool NamedPipeLookupChannel::Send(std::string_view query)
                                 SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr)};
         if (pipe.value != INVALID_HANDLE_VALUE) {
             // The pipe must be this user's: a pipe of that name someone else made
-            // first gets no look-up.
+            // first gets no look-up (the running instance names the user as owner).
             PSID owner = nullptr;
             LocalMemory descriptor;
             if (GetSecurityInfo(pipe.value, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
