@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +99,29 @@ TEST(LookupPipeTest, APipeOfThatNameMadeFirstIsNotServed)
     NamedPipeLookupChannel second(pipe);
     EXPECT_FALSE(second.Listen());
     EXPECT_EQ(second.Ready(), kNoReadyHandle);
+}
+
+// Someone else made a pipe of the name first (here: owned by the Administrators,
+// where the system lets the test name another owner): a second start hands it nothing.
+TEST(LookupPipeTest, APipeSomeoneElseOwnsGetsNoLookUp)
+{
+    const std::wstring pipe = TestPipe("squatted");
+    void* descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:(A;;GA;;;WD)", SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const HANDLE squatter = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                                             1, 0, 4096, 0, &attributes);
+    LocalFree(descriptor);
+    if (squatter == INVALID_HANDLE_VALUE) {
+        GTEST_SKIP() << "this user may not name another owner (error " << GetLastError() << ")";
+    }
+    NamedPipeLookupChannel second(pipe);
+    EXPECT_FALSE(second.Send("water"));
+    char buffer[64];
+    DWORD waiting = 0;
+    EXPECT_FALSE(PeekNamedPipe(squatter, buffer, sizeof buffer, nullptr, &waiting, nullptr) && waiting > 0);
+    CloseHandle(squatter);
 }
 
 // What a raw client writes is dropped unless it is one whole, well-formed message;
