@@ -3,6 +3,7 @@
 // LinuxBackends.cpp and WindowsBackends.cpp define these; the tables are one.
 
 #include "base/TextCodec.h"
+#include "lifecycle/LookupHandOff.h"
 #include "settings/RegistryBackend.h"
 #include "updater/UpdaterPorts.h"
 
@@ -23,6 +24,16 @@ public:
 std::unique_ptr<SettingsStoreUnderTest> MakeSettingsStore();
 std::unique_ptr<AnsiCodec> MakeAnsiCodec();
 std::unique_ptr<ProcessTable> MakeProcessTable();
+
+// Look-up channels of the platform's kind on a channel of the test's own (named
+// by `name`, unique in the test program), never the user's: both ends of one
+// channel share the name.
+class LookupChannelsUnderTest {
+public:
+    virtual ~LookupChannelsUnderTest() = default;
+    virtual std::unique_ptr<LookupChannel> Open() = 0;
+};
+std::unique_ptr<LookupChannelsUnderTest> MakeLookupChannels(const std::string& name);
 
 // The file of the running test program.
 std::string OwnProgramPath();

@@ -3,6 +3,7 @@
 #include "TemporaryFolder.h"
 #include "linux/FileRegistryBackend.h"
 #include "linux/IconvAnsiCodec.h"
+#include "linux/LookupSocket.h"
 #include "linux/ProcProcessTable.h"
 
 #include <filesystem>
@@ -22,7 +23,23 @@ private:
     std::string base_ = "Software\\Norvex\\LexoraDict";
 };
 
+// Sockets in a temporary folder of the test's own.
+class LookupSockets final : public LookupChannelsUnderTest {
+public:
+    explicit LookupSockets(const std::string& name) : path_((folder_.Path() / (name + ".socket")).string()) {}
+    std::unique_ptr<LookupChannel> Open() override { return std::make_unique<LookupSocket>(path_); }
+
+private:
+    TemporaryFolder folder_;
+    std::string path_;
+};
+
 }  // namespace
+
+std::unique_ptr<LookupChannelsUnderTest> MakeLookupChannels(const std::string& name)
+{
+    return std::make_unique<LookupSockets>(name);
+}
 
 std::unique_ptr<SettingsStoreUnderTest> MakeSettingsStore()
 {

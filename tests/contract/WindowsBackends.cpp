@@ -1,5 +1,6 @@
 #include "ContractBackends.h"
 
+#include "windows/NamedPipeLookupChannel.h"
 #include "windows/ToolhelpProcessTable.h"
 #include "windows/WideText.h"
 #include "windows/WindowsAnsiCodec.h"
@@ -38,7 +39,26 @@ private:
     std::string base_;
 };
 
+// Pipes of the test process's own name.
+class LookupPipes final : public LookupChannelsUnderTest {
+public:
+    explicit LookupPipes(const std::string& name)
+        : name_(L"\\\\.\\pipe\\lexoradict-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                WideFromUtf8(name))
+    {
+    }
+    std::unique_ptr<LookupChannel> Open() override { return std::make_unique<NamedPipeLookupChannel>(name_); }
+
+private:
+    std::wstring name_;
+};
+
 }  // namespace
+
+std::unique_ptr<LookupChannelsUnderTest> MakeLookupChannels(const std::string& name)
+{
+    return std::make_unique<LookupPipes>(name);
+}
 
 std::unique_ptr<SettingsStoreUnderTest> MakeSettingsStore()
 {

@@ -2,6 +2,7 @@
 // "lexoradict WORD" and "lexoradict --lookup TEXT" look the text up, in the running
 // instance when there is one.
 
+#include "DesktopBackends.h"
 #include "app/BenchmarkProbe.h"
 #include "app/BrowserEngineSetup.h"
 #include "app/Program.h"
@@ -9,12 +10,6 @@
 #include "embedded/LexoraDictUpdate.h"
 #include "lifecycle/DisplayPlatform.h"
 #include "lifecycle/QuitSignalNotifier.h"
-#include "linux/ExitDeadline.h"
-#include "linux/LookupSocket.h"
-#include "linux/SingleInstanceLock.h"
-#include "linux/PrivateFiles.h"
-#include "linux/SettingsStack.h"
-#include "linux/SystemInstall.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -29,9 +24,10 @@ int main(int argc, char** argv)
 {
     // A second instance ends before it opens a display, sends anything or reads a
     // setting; a look-up it was asked for goes to the running instance.
-    const std::string lockPath = lexora::InstanceLockPath(lexora::ProcessEnvironment());
-    lexora::SingleInstanceLock instance(lockPath);
-    lexora::LookupSocket lookups(lexora::LookupSocketPath(lockPath));
+    const lexora::EnvironmentLookup environment = lexora::ProcessEnvironment();
+    const lexora::InstanceBackends running = lexora::OpenInstanceBackends(environment);
+    lexora::SingleInstance& instance = *running.instance;
+    lexora::LookupChannel& lookups = *running.lookups;
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const std::optional<std::string> lookup = lexora::LookupQueryOf(arguments);
     const bool lookupSelection = lexora::AsksForSelectionLookup(arguments);
@@ -41,20 +37,17 @@ int main(int argc, char** argv)
         }
         return lookup && !lookups.Send(*lookup) ? 1 : 0;
     }
-    lookups.Listen();  // at once: a look-up handed over during the start waits in the socket
-    // Warnings to the terminal and ~/.local/state/lexoradict/lexoradict.log; expected notices nowhere.
-    const std::string logFolder =
-        lexora::XdgBaseFolder(lexora::ProcessEnvironment(), "XDG_STATE_HOME", ".local/state") + "/lexoradict";
-    lexora::MakePrivateFolders(logFolder);
-    lexora::InstallProgramLog(logFolder);
+    lookups.Listen();  // at once: a look-up handed over during the start waits in the channel
+    // Warnings to the terminal and the log (~/.local/state/lexoradict/lexoradict.log); expected notices nowhere.
+    lexora::InstallProgramLog(lexora::ProgramLogFolder(environment));
     // Outlives the application object: its teardown is bounded too.
-    lexora::ExitDeadline exitDeadline;
+    const std::unique_ptr<lexora::BoundedExit> exitDeadline = lexora::MakeBoundedExit();
 
     lexora::PrepareBrowserEngine();
     // In a Wayland session X11 through XWayland, where the window can be placed and kept on top.
-    const std::optional<std::string> platform = lexora::PreferredDisplayPlatform(lexora::ProcessEnvironment());
+    const std::optional<std::string> platform = lexora::PreferredDisplayPlatform(environment);
     if (platform) {
-        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     }
     QApplication app(argc, argv);
     if (platform) {
@@ -65,23 +58,24 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     lexora::ProgramOptions options;
-    options.programFolder = lexora::RunningProgramFolder();
-    // Installed by the package manager: the history in the user's data folder, updates from the packages.
-    options.updatesThroughPackageManager = lexora::IsSystemInstall(options.programFolder);
-    options.historyFolder = lexora::HistoryFolderFor(options.programFolder, options.updatesThroughPackageManager,
-                                                     lexora::ProcessEnvironment());
-    if (const char* url = std::getenv("LEXORA_SERVICE_URL"); url != nullptr && *url != '\0') {
-        options.serviceUrl = url;
+    // Installed for the system (by the package manager): the history in the user's data folder,
+    // updates from the packages.
+    lexora::ProgramPlace place = lexora::LocateProgram(environment);
+    options.programFolder = std::move(place.programFolder);
+    options.updatesThroughPackageManager = place.systemInstall;
+    options.historyFolder = std::move(place.historyFolder);
+    if (std::optional<std::string> url = environment("LEXORA_SERVICE_URL"); url && !url->empty()) {
+        options.serviceUrl = std::move(url);
     }
     options.arguments = lexora::ArgumentText(arguments);
     options.updaterProgram = lexora::embedded::LexoraDictUpdate();
-    options.exitDeadline = &exitDeadline;
+    options.exitDeadline = exitDeadline.get();
     options.lookup = lookup;
     options.lookupSelection = lookupSelection;
-    options.lookupSocket = &lookups;
+    options.lookupChannel = &lookups;
     lexora::Program program(std::move(options), &instance);
 
-    // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the program
+    // Quit requests (SIGTERM, SIGINT, SIGHUP) and the end of the desktop session end the program
     // through its one shutdown, from the first moment a dialog can be open.
     lexora::QuitSignalNotifier quitSignals;
     QObject::connect(&quitSignals, &lexora::QuitSignalNotifier::quitRequested, [&program] { program.ExitProgram(); });

@@ -3,6 +3,8 @@
 // --lookup TEXT") is done by the running instance: a second start hands the
 // query over and ends.
 
+#include "base/ReadyHandle.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -44,6 +46,17 @@ public:
     // order (empty: what is selected); whatever is malformed or not from this user
     // is dropped. Never waits.
     virtual std::vector<std::string> Receive() = 0;
+};
+
+// The hand-off as a program holds it: the running instance listens, a second
+// start sends.
+class LookupChannel : public LookupHandOff {
+public:
+    // The running instance: messages sent from now on wait until Receive. False
+    // when the channel cannot be made (no hand-off).
+    virtual bool Listen() = 0;
+    // Ready while messages wait; kNoReadyHandle before Listen.
+    virtual ReadyHandle Ready() const = 0;
 };
 
 }  // namespace lexora

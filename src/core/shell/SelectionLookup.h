@@ -51,6 +51,16 @@ public:
     virtual bool IsSelectionOurs() const = 0;
 };
 
+// A platform's own reader of the selections, which never waits on the calling
+// thread for the application that owns one.
+class SelectionReader {
+public:
+    virtual ~SelectionReader() = default;
+    // `done` runs later on the thread that made the reader with the text (UTF-8);
+    // a read asked for while another waits may answer that one with an empty text.
+    virtual void Read(SelectionKind kind, std::function<void(std::string)> done) = 0;
+};
+
 // The pop-up next to the pointer.
 class LookupPopUpView {
 public:

@@ -6,6 +6,8 @@
 // grace after the windows closed if that is later, it ends with status 0. Its
 // settings are written and its single-instance lock is released by then.
 
+#include "lifecycle/BoundedExit.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,18 +16,18 @@
 
 namespace lexora {
 
-class ExitDeadline {
+class ExitDeadline final : public BoundedExit {
 public:
     explicit ExitDeadline(std::chrono::milliseconds teardown = std::chrono::seconds(2));
     // Stops watching: a process that got this far ends on its own.
-    ~ExitDeadline();
+    ~ExitDeadline() override;
     ExitDeadline(const ExitDeadline&) = delete;
     ExitDeadline& operator=(const ExitDeadline&) = delete;
 
     // The shutdown begins; `limit` is the quit report's own time limit. Once only.
-    void Start(std::chrono::milliseconds limit);
+    void Start(std::chrono::milliseconds limit) override;
     // The windows are closed: from now on the process may be ended.
-    void WindowsClosed();
+    void WindowsClosed() override;
 
 private:
     void Watch();

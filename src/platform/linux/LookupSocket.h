@@ -17,7 +17,7 @@ namespace lexora {
 // "lexoradict.socket", "instance.lock" "instance.socket".
 std::string LookupSocketPath(const std::string& lockPath);
 
-class LookupSocket final : public LookupHandOff {
+class LookupSocket final : public LookupChannel {
 public:
     explicit LookupSocket(std::string path);
     ~LookupSocket() override;
@@ -27,9 +27,10 @@ public:
     // The running instance, which holds the single-instance lock: binds the socket,
     // replacing what a former instance left. Messages sent from then on wait in the
     // socket until Receive. False when the socket cannot be made (no hand-off).
-    bool Listen();
+    bool Listen() override;
     // Readable when messages wait; -1 before Listen.
     int Descriptor() const { return listener_; }
+    ReadyHandle Ready() const override { return listener_ < 0 ? kNoReadyHandle : listener_; }
 
     // Waits up to about two seconds for an instance that holds the lock but has
     // not bound the socket yet, or whose queue is full.

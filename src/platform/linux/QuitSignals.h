@@ -3,9 +3,11 @@
 // byte to a pipe (the one thing safe in a signal handler); the user-interface
 // thread watches the pipe's read end and runs the shutdown there.
 
+#include "lifecycle/QuitRequests.h"
+
 namespace lexora {
 
-class QuitSignals {
+class QuitSignals final : public QuitRequests {
 public:
     // Installs the handlers once per process (later calls return the same object).
     // nullptr when the pipe cannot be made; the signals then keep their defaults.
@@ -13,8 +15,9 @@ public:
 
     // Readable when a quit signal has arrived; non-blocking, closed on exec.
     int ReadDescriptor() const { return readFd_; }
+    ReadyHandle Ready() const override { return readFd_; }
     // Empties the pipe; true when at least one signal had arrived.
-    bool TakeRequests();
+    bool TakeRequests() override;
 
 private:
     QuitSignals(int readFd) : readFd_(readFd) {}

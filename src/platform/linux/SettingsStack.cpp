@@ -79,4 +79,9 @@ std::unique_ptr<RegistryBackend> OpenSettingsBackend(const SettingsLocations& lo
                                                  locations.autostartFolder);
 }
 
+std::unique_ptr<RegistryBackend> OpenProgramSettings(const EnvironmentLookup& environment)
+{
+    return OpenSettingsBackend(SettingsLocationsFrom(environment));
+}
+
 }  // namespace lexora

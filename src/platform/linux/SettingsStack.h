@@ -8,6 +8,7 @@
 //
 // The main program and the updater open the same stack; they share the files.
 
+#include "SettingsBackend.h"
 #include "settings/Registry.h"
 #include "settings/RegistryBackend.h"
 
@@ -40,5 +41,8 @@ EnvironmentLookup ProcessEnvironment();
 
 // File hives in the settings folder, with the Run value projected to the autostart folder.
 std::unique_ptr<RegistryBackend> OpenSettingsBackend(const SettingsLocations& locations);
+
+// OpenSettingsBackend at the locations the environment gives (SettingsBackend.h).
+std::unique_ptr<RegistryBackend> OpenProgramSettings(const EnvironmentLookup& environment);
 
 }  // namespace lexora

@@ -1,5 +1,8 @@
 #include "app/BenchmarkProbe.h"
 
+#include "DesktopBackends.h"
+#include "base/ReadyNotifier.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -7,7 +10,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -16,11 +18,9 @@
 #include <QWindow>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <memory>
 
 namespace lexora {
 
@@ -35,14 +35,6 @@ double NowMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int number)
-{
-    const char code = number == SIGUSR1 ? 'h' : 's';
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &code, 1);
 }
 
 class Probe final : public QObject {
@@ -159,35 +151,36 @@ private:
 
     void ListenForSignals()
     {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        requests_ = ListenForProbeRequests();
+        if (!requests_) {
             return;
         }
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
-            char code = 0;
-            if (::read(signalPipe[0], &code, 1) != 1) {
-                return;
+        notifier_ = WatchReady(requests_->Ready(), this, [this] {
+            for (const char code : requests_->Take()) {
+                Act(code);
             }
-            if (code == 's') {
-                for (const QPointer<QWidget>& window : hiddenByProbe_) {
-                    if (window) {
-                        window->showNormal();
-                    }
-                }
-                hiddenByProbe_.clear();
-            } else {
-                for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (window->isVisible() && window->windowType() == Qt::Window &&
-                        !window->windowFlags().testFlag(Qt::BypassWindowManagerHint)) {
-                        window->hide();
-                        hiddenByProbe_.append(window);
-                    }
-                }
-            }
-            Write(NowMs(), code == 'h' ? "hidden" : "shown");
         });
-        std::signal(SIGUSR1, OnSignal);
-        std::signal(SIGUSR2, OnSignal);
+    }
+
+    void Act(char code)
+    {
+        if (code == kProbeShow) {
+            for (const QPointer<QWidget>& window : hiddenByProbe_) {
+                if (window) {
+                    window->showNormal();
+                }
+            }
+            hiddenByProbe_.clear();
+        } else {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->windowType() == Qt::Window &&
+                    !window->windowFlags().testFlag(Qt::BypassWindowManagerHint)) {
+                    window->hide();
+                    hiddenByProbe_.append(window);
+                }
+            }
+        }
+        Write(NowMs(), code == kProbeHide ? "hidden" : "shown");
     }
 
     std::FILE* log_;
@@ -197,6 +190,8 @@ private:
     QElapsedTimer clock_;
     qint64 lastBeat_ = -1;
     QList<QPointer<QWidget>> hiddenByProbe_;
+    std::unique_ptr<ProbeRequests> requests_;
+    std::unique_ptr<QObject> notifier_;
 };
 
 }  // namespace

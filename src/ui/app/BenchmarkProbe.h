@@ -12,6 +12,8 @@
 //   hidden / shown         after SIGUSR1 / SIGUSR2 hid or showed the top-level windows
 // It touches nothing the program does; the signals only stand in for the tray's
 // hide item and a click on the tray icon.
+// The signals come through the composition (ListenForProbeRequests); where the
+// platform has none (Windows) there are no "hidden" and "shown" lines.
 
 namespace lexora {
 

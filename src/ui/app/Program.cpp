@@ -1,7 +1,8 @@
 #include "app/Program.h"
 
 #include "base/Version.h"
-#include "linux/ResidentCode.h"
+#include "DesktopInput.h"
+#include "base/ReadyNotifier.h"
 #include "mainwindow/OnlineMonitor.h"
 #include "service/PackagedUpdates.h"
 #include "shell/AboutBox.h"
@@ -38,23 +39,19 @@ std::string ProgramIconPath(const std::string& programFolder)
 Program::Program(ProgramOptions options, SingleInstance* instance)
     : options_(std::move(options)),
       environment_(ProcessEnvironment()),
-      settingsBackend_(OpenSettingsBackend(SettingsLocationsFrom(environment_))),
+      settingsBackend_(OpenProgramSettings(environment_)),
       registry_(*settingsBackend_, environment_),
       settings_(registry_),
-      transport_(options_.httpLimits),
-      fetcher_(transport_, codec_, clock_, messageBox_),
+      backends_(MakeProgramBackends({environment_, options_.httpLimits, ProgramIconPath(options_.programFolder),
+                                     options_.markLaunchersTrusted})),
+      fetcher_(*backends_.transport, *backends_.codec, *backends_.clock, messageBox_),
       catalogue_(ResolveServiceBaseUrl(options_.serviceUrl)),
-      service_{fetcher_, catalogue_, [this] { return GetMachineHash(disks_, platform_, codec_); },
+      service_{fetcher_, catalogue_, [this] { return GetMachineHash(*backends_.disks, *backends_.platform, *backends_.codec); },
                VersionText(kMainProgramVersion)},
-      updaterFiles_(environment_),
-      history_(files_, codec_, clock_,
+      history_(*backends_.files, *backends_.codec, *backends_.clock,
                options_.historyFolder.empty() ? options_.programFolder : options_.historyFolder),
       instance_(instance != nullptr ? *instance : onlyInstance_),
-      shellFolders_(environment_),
-      launcherWriter_(ProgramIconPath(options_.programFolder),
-                      options_.markLaunchersTrusted ? std::function<void(const std::string&)>(MarkLauncherTrusted)
-                                                    : std::function<void(const std::string&)>()),
-      shortcuts_(shellFolders_, launcherWriter_, ProgramLocationIn(options_.programFolder)),
+      shortcuts_(*backends_.shellFolders, *backends_.shortcutWriter, ProgramLocationIn(options_.programFolder)),
       exit_(service_, settings_, *this, options_.programFolder),
       browser_(options_.openInBrowser)
 {
@@ -76,7 +73,7 @@ Program::~Program()
 StartupOutcome Program::Start()
 {
     const std::string arguments = options_.startHidden ? std::string("-bg") : options_.arguments;
-    StartupSequence sequence({instance_, files_, codec_, service_, settings_, *this, history_, shortcuts_, *this,
+    StartupSequence sequence({instance_, *backends_.files, *backends_.codec, service_, settings_, *this, history_, shortcuts_, *this,
                               [this] { return quitBeforeWindow_; }},
                              options_.programFolder, arguments);
     const StartupOutcome outcome =
@@ -97,13 +94,12 @@ void Program::TakeLookups()
                          [this, query = options_.lookup.value_or(std::string())] { TakeLookup(query); },
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
-    LookupSocket* socket = options_.lookupSocket;
-    if (socket == nullptr || socket->Descriptor() < 0) {
+    LookupChannel* channel = options_.lookupChannel;
+    if (channel == nullptr || channel->Ready() == kNoReadyHandle) {
         return;
     }
-    lookupNotifier_ = std::make_unique<QSocketNotifier>(socket->Descriptor(), QSocketNotifier::Read);
-    QObject::connect(lookupNotifier_.get(), &QSocketNotifier::activated, window_.get(), [this, socket] {
-        for (const std::string& query : socket->Receive()) {
+    lookupNotifier_ = WatchReady(channel->Ready(), window_.get(), [this, channel] {
+        for (const std::string& query : channel->Receive()) {
             TakeLookup(query);
         }
     });
@@ -120,19 +116,13 @@ void Program::TakeLookup(const std::string& query)
 
 void Program::StartSelectionLookup()
 {
-    // Under Wayland no client may watch keys typed into others: the desktop portal's
-    // global shortcuts take the hotkey where the session offers them.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        hotKey_ = std::make_unique<X11GlobalHotKey>();
-    } else {
-        hotKey_ = std::make_unique<PortalGlobalHotKey>([this] {
-            if (selectionLookup_) {
-                selectionLookup_->HotKeyLost();
-            }
-        });
-    }
-    escapeKey_ = std::make_unique<X11GlobalHotKey>();
-    clicks_ = std::make_unique<X11PointerWatch>();
+    hotKey_ = MakeGlobalHotKey([this] {
+        if (selectionLookup_) {
+            selectionLookup_->HotKeyLost();
+        }
+    });
+    escapeKey_ = MakeEscapeKey();
+    clicks_ = MakePointerWatch();
     popUp_ = std::make_unique<LookupPopUp>(LookupPopUpContext{
         window_->Web().Page().profile(), browser_, window_->Words(), *escapeKey_, *clicks_,
         [this](const std::string& query) { LookUp(query); }});
@@ -193,7 +183,7 @@ void Program::CreateMainWindow(const StartState& state)
         settings_,
         service_,
         history_,
-        clock_,
+        *backends_.clock,
         timers_,
         *runner_,
         tray_,
@@ -216,7 +206,7 @@ void Program::CreateMainWindow(const StartState& state)
                         }});
     tray_.Attach(*trayMenu_, window_.get());
     window_->Load();
-    QTimer::singleShot(kStartOverMs, window_.get(), [] { ReleaseResidentCode(); });
+    QTimer::singleShot(kStartOverMs, window_.get(), [] { ReleaseStartCode(); });
 }
 
 void Program::ShowOptions()
@@ -236,8 +226,9 @@ void Program::ShowOptions()
 
 UpdaterHandOffPorts Program::HandOffPorts()
 {
-    return {fetcher_, catalogue_, messageBox_, launcher_,
-            [this] { return ExtractUpdater(options_.updaterProgram, updaterFiles_); }, [this] { ExitProgram(); }};
+    return {fetcher_, catalogue_, messageBox_, *backends_.launcher,
+            [this] { return ExtractUpdater(options_.updaterProgram, *backends_.updaterFiles); },
+            [this] { ExitProgram(); }};
 }
 
 void Program::CheckForUpdates()
@@ -360,7 +351,9 @@ void Program::CloseMainWindow()
         popUp_->Close();
     }
     window_->hide();
-    transport_.AbandonRequests();
+    if (backends_.abandonRequests) {
+        backends_.abandonRequests();
+    }
     instance_.Release();
     if (options_.exitDeadline != nullptr) {
         options_.exitDeadline->WindowsClosed();

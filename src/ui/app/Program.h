@@ -4,23 +4,7 @@
 
 #include "lifecycle/Shutdown.h"
 #include "lifecycle/Startup.h"
-#include "linux/CurlHttpTransport.h"
-#include "linux/DetachedLauncher.h"
-#include "linux/ExitDeadline.h"
-#include "linux/PrivateTemporaryFolder.h"
-#include "linux/DesktopLauncherWriter.h"
-#include "linux/IconvAnsiCodec.h"
-#include "linux/LinuxIdentifySource.h"
-#include "linux/LinuxPlatformVersion.h"
-#include "linux/LocalSystemClock.h"
-#include "linux/LookupSocket.h"
-#include "linux/PortalGlobalHotKey.h"
-#include "linux/X11GlobalHotKey.h"
-#include "linux/X11PointerWatch.h"
-#include "linux/PosixFileSystem.h"
-#include "linux/ProgramFolder.h"
-#include "linux/SettingsStack.h"
-#include "linux/XdgShellFolders.h"
+#include "DesktopBackends.h"
 #include "base/QtMessageBox.h"
 #include "base/QtTaskRunner.h"
 #include "mainwindow/MainWindow.h"
@@ -41,7 +25,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include <memory>
 #include <optional>
@@ -65,13 +48,13 @@ struct ProgramOptions {
     std::function<void()> upgradeOffer;
     std::string_view updaterProgram;          // the carried updater's bytes (empty: none carried)
     // Ends the process once a shutdown has closed the windows (main's; none in tests).
-    ExitDeadline* exitDeadline = nullptr;
+    BoundedExit* exitDeadline = nullptr;
     // Looked up once the main page is in (LookupQueryOf the command line).
     std::optional<std::string> lookup;
     // Looked up once the main page is in: what is selected ("--lookup-selection").
     bool lookupSelection = false;
     // Look-ups that later starts hand over, already listening (main's; none in tests).
-    LookupSocket* lookupSocket = nullptr;
+    LookupChannel* lookupChannel = nullptr;
     // How long the application owning a selection may take to answer its reading.
     std::chrono::milliseconds selectionAnswerWait = kSelectionAnswerWait;
 };
@@ -152,27 +135,18 @@ private:
     std::unique_ptr<RegistryBackend> settingsBackend_;
     clsRegistry registry_;
     ProgramSettings settings_;
-    IconvAnsiCodec codec_;
-    LocalSystemClock clock_;
+    ProgramBackends backends_;
     QtTimerFactory timers_;
-    PosixFileSystem files_;
-    CurlHttpTransport transport_;
     QtMessageBox messageBox_;
     TextFetcher fetcher_;
     ServiceCatalogue catalogue_;
-    LinuxIdentifySource disks_;
-    LinuxPlatformVersion platform_;
     ServiceAccess service_;
-    DetachedLauncher launcher_;
-    LinuxUpdaterFileStore updaterFiles_;
     SearchHistory history_;
     struct OnlyInstance final : SingleInstance {
         bool IsAnotherInstanceRunning() override { return false; }
         void Release() override {}
     } onlyInstance_;
     SingleInstance& instance_;
-    XdgShellFolders shellFolders_;
-    DesktopLauncherWriter launcherWriter_;
     ProgramShortcuts shortcuts_;
     ProgramExit exit_;
     DesktopBrowser browser_;
@@ -183,10 +157,10 @@ private:
     std::unique_ptr<TrayMenu> trayMenu_;
     QPointer<OptionsDialog> optionsDialog_;
     QPointer<QDialog> aboutBox_;
-    std::unique_ptr<QSocketNotifier> lookupNotifier_;
+    std::unique_ptr<QObject> lookupNotifier_;
     std::unique_ptr<GlobalHotKey> hotKey_;
-    std::unique_ptr<X11GlobalHotKey> escapeKey_;
-    std::unique_ptr<X11PointerWatch> clicks_;
+    std::unique_ptr<GlobalHotKey> escapeKey_;
+    std::unique_ptr<PointerWatch> clicks_;
     std::unique_ptr<ClipboardSelection> selection_;
     std::unique_ptr<LookupPopUp> popUp_;
     std::unique_ptr<SelectionLookup> selectionLookup_;

@@ -1,27 +1,42 @@
 #include "base/ProgramLog.h"
 
+#include "DesktopBackends.h"
+
 #include <QString>
 #include <QtGlobal>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <memory>
 #include <mutex>
 
 namespace lexora {
 
 namespace {
 
-constexpr off_t kRotateAt = 1024 * 1024;
+constexpr std::uint64_t kRotateAt = 1024 * 1024;
 constexpr std::size_t kPerRun = 1024 * 1024;
+
+// "2026-01-31T23:59:59Z"
+std::string UtcStamp(std::chrono::system_clock::time_point now)
+{
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(now);
+    const auto day = floor<days>(seconds);
+    const year_month_day date(day);
+    const hh_mm_ss time(seconds - day);
+    char stamp[32] = {};
+    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return stamp;
+}
 
 struct Log {
     std::mutex mutex;
-    int fd = -1;
+    std::unique_ptr<AppendFile> file;
     std::size_t written = 0;
     bool full = false;
 };
@@ -36,20 +51,16 @@ void Append(std::string_view kind, std::string_view text)
 {
     Log& log = TheLog();
     std::lock_guard lock(log.mutex);
-    if (log.fd < 0 || log.full) {
+    if (!log.file || log.full) {
         return;
     }
-    char stamp[32] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const std::string stamp = UtcStamp(std::chrono::system_clock::now());
     std::string line = std::string(stamp) + " " + std::string(kind) + ": " + std::string(text) + "\n";
     if (log.written + line.size() + 64 > kPerRun) {
         line = std::string(stamp) + " notice: this run's log is full\n";
         log.full = true;
     }
-    if (::write(log.fd, line.data(), line.size()) > 0) {
+    if (log.file->Append(line)) {
         log.written += line.size();
     }
 }
@@ -95,17 +106,11 @@ bool IsExpectedNotice(std::string_view message)
 void InstallProgramLog(const std::string& folder)
 {
     const std::string path = folder + "/" + kProgramLogName;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > kRotateAt) {
-        ::rename(path.c_str(), (path + ".1").c_str());
-    }
     Log& log = TheLog();
     {
         std::lock_guard lock(log.mutex);
-        if (log.fd >= 0) {
-            ::close(log.fd);
-        }
-        log.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        log.file.reset();
+        log.file = OpenLogFile(path, kRotateAt);
         log.written = 0;
         log.full = false;
     }

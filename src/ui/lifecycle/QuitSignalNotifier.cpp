@@ -1,22 +1,22 @@
 #include "lifecycle/QuitSignalNotifier.h"
 
-#include "linux/QuitSignals.h"
-
-#include <QSocketNotifier>
+#include "DesktopBackends.h"
+#include "base/ReadyNotifier.h"
 
 namespace lexora {
 
-QuitSignalNotifier::QuitSignalNotifier(QObject* parent) : QObject(parent), signals_(QuitSignals::Install())
+QuitSignalNotifier::QuitSignalNotifier(QObject* parent) : QObject(parent), requests_(InstallQuitRequests())
 {
-    if (signals_ == nullptr) {
+    if (requests_ == nullptr) {
         return;
     }
-    notifier_ = new QSocketNotifier(signals_->ReadDescriptor(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
-        if (signals_->TakeRequests()) {
+    notifier_ = WatchReady(requests_->Ready(), this, [this] {
+        if (requests_->TakeRequests()) {
             emit quitRequested();
         }
     });
 }
+
+QuitSignalNotifier::~QuitSignalNotifier() = default;
 
 }  // namespace lexora

@@ -1,30 +1,31 @@
 #pragma once
-// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the user-interface thread,
-// where the shutdown may run.
+// Turns the requests to quit from outside the windows (on Linux SIGTERM, SIGINT and
+// SIGHUP) into a Qt signal on the user-interface thread, where the shutdown may run.
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <memory>
 
 namespace lexora {
 
-class QuitSignals;
+class QuitRequests;
 
 class QuitSignalNotifier final : public QObject {
     Q_OBJECT
 
 public:
-    // Installs the process's quit-signal handlers. Without them (no pipe could be
-    // made) the signals keep ending the process as before.
+    // Installs the process's quit requests. Without them (none could be taken) the
+    // signals keep ending the process as before.
     explicit QuitSignalNotifier(QObject* parent = nullptr);
+    ~QuitSignalNotifier() override;
     bool IsActive() const { return notifier_ != nullptr; }
 
 signals:
     void quitRequested();
 
 private:
-    QuitSignals* signals_;
-    QSocketNotifier* notifier_ = nullptr;
+    QuitRequests* requests_;
+    std::unique_ptr<QObject> notifier_;
 };
 
 }  // namespace lexora

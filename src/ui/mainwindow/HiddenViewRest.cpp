@@ -1,13 +1,11 @@
 #include "mainwindow/HiddenViewRest.h"
 
-#include "linux/ResidentCode.h"
+#include "DesktopBackends.h"
 #include "mainwindow/WebBrowserView.h"
 
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-
-#include <malloc.h>
 
 namespace lexora {
 
@@ -72,8 +70,7 @@ void HiddenViewRest::TrimLater()
             // What the hidden window and the discarded pages freed goes back to the
             // system, and the code they ran need not stay mapped.
             if (!window->isVisible()) {
-                malloc_trim(0);
-                ReleaseResidentCode();
+                ReleaseIdleMemory();
             }
         });
     }

@@ -1,6 +1,6 @@
 #include "popup/ClipboardSelection.h"
 
-#include "linux/X11SelectionReader.h"
+#include "DesktopInput.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,10 +22,8 @@ std::string Limited(const QString& text)
 
 ClipboardSelection::ClipboardSelection(std::function<void()> changed, std::chrono::milliseconds answerWait)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // Four bytes are the most a character of UTF-8 takes.
-        reader_ = std::make_unique<X11SelectionReader>(answerWait, kSelectionReadLimit * 4);
-    }
+    // Four bytes are the most a character of UTF-8 takes.
+    reader_ = MakeSelectionReader(answerWait, kSelectionReadLimit * 4);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) {
         return;
@@ -42,7 +40,9 @@ ClipboardSelection::~ClipboardSelection() = default;
 void ClipboardSelection::RequestText(SelectionKind kind, std::function<void(std::string)> done)
 {
     if (reader_) {
-        reader_->Read(kind, [done = std::move(done)](const QString& text) { done(Limited(text)); });
+        reader_->Read(kind, [done = std::move(done)](const std::string& text) {
+            done(Limited(QString::fromStdString(text)));
+        });
         return;
     }
     // Qt waits for the owner here, on this thread: the answer still comes later, as

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's selection and clipboard (on X11 the PRIMARY selection and
-// CLIPBOARD), and a signal for each change of the selection: no polling. On an X
-// server they are read on a worker thread; elsewhere through Qt.
+// CLIPBOARD), and a signal for each change of the selection: no polling. Where the
+// platform has a reader of its own (an X server's, on a worker thread) they are
+// read through it; elsewhere through Qt.
 
 #include "shell/SelectionLookup.h"
 
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace lexora {
-
-class X11SelectionReader;
 
 // At most this much of a selection is read into a query: only its first line
 // counts, and a megabyte of text costs the look-up nothing then.
@@ -32,7 +31,7 @@ public:
     bool IsSelectionOurs() const override;
 
 private:
-    std::unique_ptr<X11SelectionReader> reader_;  // on an X server
+    std::unique_ptr<SelectionReader> reader_;  // the platform's own, if any
 };
 
 }  // namespace lexora
