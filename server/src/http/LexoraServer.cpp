@@ -201,8 +201,11 @@ public:
     // The server stops: an idle connection closes now, others after their answer.
     void Stopping()
     {
-        if (state_ == State::Waiting && !reader_.InRequest()) {
-            Close();
+        boost::system::error_code ignored;
+        if (state_ == State::Waiting && !reader_.InRequest() && socket_.available(ignored) == 0) {
+            // Not closed here: the read under way may have taken the start of a request
+            // already, its handler not yet run. Cancelled, it ends in Close() unless it did.
+            socket_.cancel(ignored);
         }
     }
 

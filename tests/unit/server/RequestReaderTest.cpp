@@ -48,6 +48,8 @@ TEST(RequestReaderTest, MalformedOrOverlongRequestsAreRefusedWithTheirStatus)
     const Case cases[] = {
         {"unknown method", "BREW /cs/ver.txt HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"method in lower case", "get / HTTP/1.1\r\n\r\n", 400},
+        {"a proxy's method", "CONNECT example.org:443 HTTP/1.1\r\n\r\n", 400},
+        {"TRACE", "TRACE / HTTP/1.1\r\n\r\n", 400},
         {"no version", "GET /\r\n\r\n", 400},
         {"other version", "GET / HTTP/2.0\r\n\r\n", 400},
         {"a word after the version", "GET / HTTP/1.1 x\r\n\r\n", 400},
