@@ -19,7 +19,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "http/QueryText.h"
 #include "http/RequestReader.h"
 #include "http/ResponseEncoding.h"
 #include "http/ServiceRouter.h"
@@ -40,8 +39,9 @@ constexpr auto kIdleTime = std::chrono::seconds(10);
 // client gets the answer rather than a reset; this long at most.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kMaxRequestsPerConnection = 100000;
-// Speech synthesis takes tens of milliseconds, one at a time: done here, beside the loops.
-constexpr size_t kSlowAnswerThreads = 2;
+// Answers that may take milliseconds (ServiceRouter::MayTakeLong) are made on these, beside
+// the loops; speech and each Hunspell dictionary serve one request at a time anyway.
+constexpr size_t kSlowAnswerThreads = 4;
 
 std::string_view Reason(int status)
 {
@@ -57,16 +57,6 @@ std::string_view Reason(int status)
     case 503: return "Service Unavailable";
     default: return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
     }
-}
-
-// Answers that may take long: handed to the slow-answer threads, so that no loop waits.
-bool MayTakeLong(std::string_view target)
-{
-    if (target.find("audio.asp") == std::string_view::npos) {
-        return false;
-    }
-    const std::optional<RequestTarget> parsed = ParseTarget(target);
-    return parsed && parsed->path == "/cs/audio.asp";
 }
 
 // An answer ready to send: its head, and a body either its own or shared.
@@ -277,7 +267,7 @@ private:
             Send(MethodNotAllowed(), false);
             return;
         }
-        if (!MayTakeLong(request.target)) {
+        if (!server_.Router().MayTakeLong(request.target)) {
             Send(Respond(server_.Router(), request, peer_), head);
             return;
         }

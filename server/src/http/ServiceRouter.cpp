@@ -96,6 +96,25 @@ Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddr
     return Error(404, "没有这个页面");
 }
 
+bool ServiceRouter::MayTakeLong(std::string_view target) const
+{
+    if (target.find("audio.asp") == std::string_view::npos && target.find("search.asp") == std::string_view::npos) {
+        return false;  // most requests: the probe, reports, version text
+    }
+    const std::optional<RequestTarget> request = ParseTarget(target);
+    if (!request) {
+        return false;
+    }
+    if (request->path == "/cs/audio.asp") {
+        return true;
+    }
+    if (request->path != "/cs/search.asp") {
+        return false;
+    }
+    const std::string_view word = request->Parameter("w");
+    return IsPrintable(word, kMaxWordBytes) && !ContainsHan(word) && !lookup_.Look(word);
+}
+
 Reply ServiceRouter::Search(std::string_view word) const
 {
     if (!IsPrintable(word, kMaxWordBytes)) {

@@ -43,6 +43,10 @@ public:
     static constexpr const char* kHunspellFolder = "/usr/share/hunspell";
 
     Reply Handle(std::string_view target, std::string_view clientAddress) const;
+    // Whether answering `target` may take milliseconds: speech synthesis, or spelling
+    // suggestions for a word the index does not know (Hunspell, one request at a time per
+    // dictionary). The server answers those beside its event loops, which must not wait.
+    bool MayTakeLong(std::string_view target) const;
     // The address a request came from: the peer's, or a trusted load balancer's X-Real-IP.
     std::string ClientAddress(std::string_view peer, std::string_view realIp) const
     {
