@@ -2,12 +2,16 @@
 // it does not serve, and a stop (SIGTERM) that answers the request under way.
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServerTestSupport.h"
@@ -106,6 +110,18 @@ bool ClosedBy(int sock, std::chrono::seconds wait)
     return poll(&fd, 1, static_cast<int>(wait.count() * 1000)) > 0 && recv(sock, &c, 1, 0) == 0;
 }
 
+// Waits until the server's kernel has acknowledged every byte sent on `sock`: what was sent
+// is then the server's to read, not still on its way.
+bool Delivered(int sock)
+{
+    for (int i = 0; i < 3000; ++i) {
+        int unacknowledged = -1;
+        if (ioctl(sock, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST(ConnectionHandlingTest, SigtermClosesIdleConnectionsAndAnswersTheRequestUnderWay)
 {
     TemporaryFolder folder;
@@ -119,6 +135,7 @@ TEST(ConnectionHandlingTest, SigtermClosesIdleConnectionsAndAnswersTheRequestUnd
     ASSERT_TRUE(SendAll(sending, "GET /cs/ver.txt HTTP/1.1\r\n\r\n"));
     ASSERT_GT(recv(sending, buffer, sizeof buffer, 0), 0);  // served: the server has the connection
     ASSERT_TRUE(SendAll(sending, "GET /cs/search.asp?w=apple&hs=X&v=1 HTTP/1.1\r\nHost: x\r\n"));
+    ASSERT_TRUE(Delivered(sending));
 
     ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
     EXPECT_TRUE(ClosedBy(idle, std::chrono::seconds(20))) << "the idle connection was kept open";
