@@ -267,7 +267,7 @@ private:
             Send(MethodNotAllowed(), false);
             return;
         }
-        if (!server_.Router().MayTakeLong(request.target)) {
+        if (!MayTakeLong(request.target)) {
             Send(Respond(server_.Router(), request, peer_), head);
             return;
         }
@@ -276,6 +276,15 @@ private:
             auto answer = std::make_shared<lexora::Answer>(Respond(self->server_.Router(), request, self->peer_));
             asio::post(self->loop_.context, [self, answer, head] { self->Send(std::move(*answer), head); });
         });
+    }
+
+    bool MayTakeLong(std::string_view target) const
+    {
+        try {
+            return server_.Router().MayTakeLong(target);
+        } catch (...) {
+            return false;  // Respond() answers 500
+        }
     }
 
     static lexora::Answer Respond(const ServiceRouter& router, const HttpRequest& request, const std::string& peer)
