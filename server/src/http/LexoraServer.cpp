@@ -39,7 +39,7 @@ constexpr auto kIdleTime = std::chrono::seconds(10);
 // client gets the answer rather than a reset; this long at most.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kMaxRequestsPerConnection = 100000;
-// Answers that may take milliseconds (ServiceRouter::MayTakeLong) are made on these, beside
+// Answers that may take milliseconds (ServiceRouter::HandleQuickly) are made on these, beside
 // the loops; speech and each Hunspell dictionary serve one request at a time anyway.
 constexpr size_t kSlowAnswerThreads = 4;
 
@@ -267,30 +267,34 @@ private:
             Send(MethodNotAllowed(), false);
             return;
         }
-        if (!MayTakeLong(request.target)) {
-            Send(Respond(server_.Router(), request, peer_), head);
+        // Most answers are made here on the loop; those that may take milliseconds beside it.
+        if (std::optional<lexora::Answer> answer = Respond(request, true)) {
+            Send(std::move(*answer), head);
             return;
         }
         asio::post(server_.SlowAnswers(), [self = shared_from_this(), request = std::move(request), head,
                                            work = asio::make_work_guard(loop_.context)]() mutable {
-            auto answer = std::make_shared<lexora::Answer>(Respond(self->server_.Router(), request, self->peer_));
+            auto answer = std::make_shared<lexora::Answer>(*self->Respond(request, false));
             asio::post(self->loop_.context, [self, answer, head] { self->Send(std::move(*answer), head); });
         });
     }
 
-    bool MayTakeLong(std::string_view target) const
+    // The answer to `request`; nothing when `quickly` and it may take long.
+    std::optional<lexora::Answer> Respond(const HttpRequest& request, bool quickly) const
     {
+        const ServiceRouter& router = server_.Router();
         try {
-            return server_.Router().MayTakeLong(target);
-        } catch (...) {
-            return false;  // Respond() answers 500
-        }
-    }
-
-    static lexora::Answer Respond(const ServiceRouter& router, const HttpRequest& request, const std::string& peer)
-    {
-        try {
-            return MakeAnswer(router.Handle(request.target, router.ClientAddress(peer, request.realIp)), request);
+            const std::string client = router.ClientAddress(peer_, request.realIp);
+            std::optional<Reply> reply;
+            if (quickly) {
+                reply = router.HandleQuickly(request.target, client);
+            } else {
+                reply = router.Handle(request.target, client);
+            }
+            if (!reply) {
+                return std::nullopt;
+            }
+            return MakeAnswer(std::move(*reply), request);
         } catch (...) {
             return Answer500();
         }
