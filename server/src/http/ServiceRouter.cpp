@@ -123,10 +123,12 @@ std::optional<Reply> ServiceRouter::Search(std::string_view word, bool quickly) 
     }
     const std::optional<LookupResult> result = lookup_.Look(word);
     if (!result) {
-        if (quickly) {
+        const std::optional<std::vector<std::string>> suggestions =
+            quickly ? suggester_.SuggestQuickly(word) : suggester_.Suggest(word);
+        if (!suggestions) {
             return std::nullopt;
         }
-        return Reply{200, std::string(kHtml), pages_.NotFoundPage(word, suggester_.Suggest(word))};
+        return Reply{200, std::string(kHtml), pages_.NotFoundPage(word, *suggestions)};
     }
     return Reply{200, std::string(kHtml), pages_.ResultPage(*result, pronouncer_.Symbols(result->searched))};
 }

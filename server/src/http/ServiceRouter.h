@@ -44,8 +44,8 @@ public:
 
     Reply Handle(std::string_view target, std::string_view clientAddress) const;
     // As Handle, but nothing where the answer may take milliseconds: speech synthesis, or
-    // spelling suggestions for a word the index does not know (Hunspell, one request at a
-    // time per dictionary). The server then calls Handle beside its event loops, which must
+    // spelling suggestions not yet cached for a word the index does not know (Hunspell, one
+    // request at a time per dictionary). The server then calls Handle beside its event loops, which must
     // not wait.
     std::optional<Reply> HandleQuickly(std::string_view target, std::string_view clientAddress) const;
     // The address a request came from: the peer's, or a trusted load balancer's X-Real-IP.
