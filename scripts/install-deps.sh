@@ -11,6 +11,8 @@ packages=(
   libcurl4-openssl-dev
   # reference web service and its data
   libcpp-httplib-dev libsqlite3-dev libsodium-dev wordnet-base python3-jieba nodejs npm
+  # its HTTP server's event loops (Boost.Asio, header-only); the clients stay on cpp-httplib
+  libboost-dev
   # its spelling suggestions
   libhunspell-dev hunspell-en-us hunspell-en-gb
   # its report store on PostgreSQL (libpq), the server its tests start, and the balancer

@@ -9,15 +9,25 @@
 # resident memory. A measurement, not a test: it prints figures and fails only if
 # something cannot run. Installs nginx when it is missing (root, Debian).
 #
-#   [LEXORA_BENCH_PORT=N] bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
+# LEXORA_BENCH_BASELINE=PROGRAM adds a second lexora-server (another build, with its own
+# data/ beside it) measured in the same run: every round runs each target on the server
+# under test, the baseline and nginx in turn, and the end prints the median of the rounds
+# (requests/s, p50, p99) and the ratios to nginx. LEXORA_BENCH_ROUNDS sets the rounds
+# (default 1; 2 or more with a baseline).
+#
+#   [LEXORA_BENCH_PORT=N] [LEXORA_BENCH_BASELINE=PROGRAM] [LEXORA_BENCH_ROUNDS=N] \
+#     bash server/bench/run-bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-${LEXORA_BUILD_DIR:-build}}
 seconds=${2:-10}
-# Other ports when these are taken: LEXORA_BENCH_PORT=N uses N and N + 1.
+# Other ports when these are taken: LEXORA_BENCH_PORT=N uses N, N + 1 and N + 2.
 server_port=${LEXORA_BENCH_PORT:-18390}
 nginx_port=$((server_port + 1))
+baseline_port=$((server_port + 2))
+baseline=${LEXORA_BENCH_BASELINE:-}
+rounds=${LEXORA_BENCH_ROUNDS:-$([[ -n $baseline ]] && echo 2 || echo 1)}
 browser_encodings='Accept-Encoding: gzip, deflate, br'
 server="$build/server/lexora-server"
 [[ -x $server ]] || { echo "build lexora-server first: cmake --build $build --target lexora-server" >&2; exit 1; }
@@ -41,6 +51,14 @@ mkdir -p "$work/release" "$work/www" "$work/nginx/logs"
   --connections-per-address 1000 >"$work/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$server_port/" >/dev/null && break; sleep 0.1; done
+if [[ -n $baseline ]]; then
+  [[ -x $baseline ]] || { echo "no such program: $baseline" >&2; exit 1; }
+  mkdir -p "$work/baseline-release"
+  "$baseline" --port "$baseline_port" --release "$work/baseline-release" --database "$work/baseline.sqlite3" \
+    --connections-per-address 1000 >"$work/baseline.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do curl -fs "http://127.0.0.1:$baseline_port/" >/dev/null && break; sleep 0.1; done
+fi
 
 # The same pages as static files for nginx, beside their compressed form as the
 # service sends it, which nginx serves to clients that take it (gzip_static).
@@ -57,6 +75,7 @@ zh='%E8%8B%B9%E6%9E%9C'  # 苹果
 static_page apple apple
 static_page zh "$zh"
 static_page recieve recieve
+curl -fs "http://127.0.0.1:$server_port/" >"$work/www/home.html"  # the online probe's page
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes auto;
 daemon off;
@@ -99,23 +118,54 @@ request = function()
 end
 LUA
 
-run() {
-  local label=$1; shift
-  local rate
-  rate=$(wrk -t2 -c50 -d"${seconds}s" "$@" | awk '/Requests\/sec/ {print $2}')
-  printf '%-64s %10s req/s\n' "$label" "$rate"
+# One wrk run: "requests/s p50 p99" (latencies in ms).
+measure() {
+  wrk -t2 -c50 -d"${seconds}s" --latency "$@" | awk '
+    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
+    /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) } /Requests\/sec/ { rate = $2 }
+    END { printf "%s %.2f %.2f\n", rate, p50, p99 }'
 }
 
-echo "$(nproc) cores, $(uname -r), wrk -t2 -c50 -d${seconds}s, keep-alive, 127.0.0.1, '$browser_encodings'"
-run "lexora-server result page (apple)" -H "$browser_encodings" \
-  "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
-run "lexora-server result pages (10 words, mixed)" -H "$browser_encodings" -s "$work/words.lua" \
-  "http://127.0.0.1:$server_port"
-run "lexora-server home page (the online probe, which asks for none)" "http://127.0.0.1:$server_port/?&4711"
-run "nginx, the apple result page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/apple.html"
-run "lexora-server Chinese result page (苹果)" -H "$browser_encodings" \
-  "http://127.0.0.1:$server_port/cs/search.asp?w=$zh&hs=BENCH&v=0.9.916"
-run "nginx, the 苹果 result page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/zh.html"
+results="$work/results"  # target|server|round|requests/s|p50|p99
+: >"$results"
+# label | wrk options and URL path for the servers | @nginx | URL path and wrk options for nginx
+targets=(
+  "online probe (home page, no encoding asked)|/?&4711|@nginx|/home.html"
+  "result page (apple)|-H|$browser_encodings|/cs/search.asp?w=apple&hs=BENCH&v=0.9.916|@nginx|/apple.html|-H|$browser_encodings"
+  "result pages (10 words, mixed; ÷ nginx's apple page)|-H|$browser_encodings|-s|$work/words.lua|/|@nginx|/apple.html|-H|$browser_encodings"
+  "Chinese result page (苹果)|-H|$browser_encodings|/cs/search.asp?w=$zh&hs=BENCH&v=0.9.916|@nginx|/zh.html|-H|$browser_encodings"
+)
+# Splits one target into its label, the server's wrk arguments (URL path last) and nginx's.
+run_target() {
+  local round=$1 line=$2 label rest server_args=() nginx_args=() part in_nginx=0
+  IFS='|' read -r -a rest <<<"$line"
+  label=${rest[0]}
+  for part in "${rest[@]:1}"; do
+    if [[ $part == @nginx ]]; then in_nginx=1; continue; fi
+    if ((in_nginx)); then nginx_args+=("$part"); else server_args+=("$part"); fi
+  done
+  local path=${server_args[-1]} options=("${server_args[@]:0:${#server_args[@]}-1}")
+  local npath=${nginx_args[0]} noptions=("${nginx_args[@]:1}")
+  echo "$label|new|$round|$(measure "${options[@]}" "http://127.0.0.1:$server_port$path")" >>"$results"
+  if [[ -n $baseline ]]; then
+    echo "$label|baseline|$round|$(measure "${options[@]}" "http://127.0.0.1:$baseline_port$path")" >>"$results"
+  fi
+  echo "$label|nginx|$round|$(measure "${noptions[@]}" "http://127.0.0.1:$nginx_port$npath")" >>"$results"
+  tail -n $([[ -n $baseline ]] && echo 3 || echo 2) "$results" | tr '|' ' ' | sed 's/^/  /'
+}
+
+echo "$(nproc) cores, $(uname -r), load $(cut -d' ' -f1-3 /proc/loadavg), wrk -t2 -c50 -d${seconds}s, keep-alive,"\
+  "127.0.0.1, '$browser_encodings' where said; $rounds round(s)"
+for round in $(seq "$rounds"); do
+  echo "round $round (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  for target in "${targets[@]}"; do run_target "$round" "$target"; done
+done
+
+# Single runs, the server under test only.
+run() {
+  local label=$1; shift
+  printf '%-64s %s (req/s p50 p99 ms)\n' "$label" "$(measure "$@")"
+}
 run "lexora-server not found, suggestions (recieve, warm)" -H "$browser_encodings" \
   "http://127.0.0.1:$server_port/cs/search.asp?w=recieve&hs=BENCH&v=0.9.916"
 run "nginx, the recieve page as a static file" -H "$browser_encodings" "http://127.0.0.1:$nginx_port/recieve.html"
@@ -124,3 +174,27 @@ run "lexora-server not found, suggestions (cold)" -H "$browser_encodings" -s "$w
 run "lexora-server result page (apple), no compression asked" \
   "http://127.0.0.1:$server_port/cs/search.asp?w=apple&hs=BENCH&v=0.9.916"
 echo "lexora-server resident memory after the runs: $(awk '/VmRSS/ {print $2, $3}' "/proc/${pids[0]}/status")"
+[[ -n $baseline ]] && echo "baseline resident memory after the runs: $(awk '/VmRSS/ {print $2, $3}' "/proc/${pids[1]}/status")"
+
+echo
+echo "Medians over $rounds round(s): requests/s, p50 / p99 ms, and ÷ nginx in the same run"
+python3 - "$results" <<'PY'
+import statistics, sys
+rows = [line.rstrip("\n").split("|") for line in open(sys.argv[1]) if line.strip()]
+data = {}
+for label, server, _round, figures in rows:
+    rate, p50, p99 = (float(x) for x in figures.split())
+    data.setdefault(label, {}).setdefault(server, []).append((rate, p50, p99))
+for label, servers in data.items():
+    print(label)
+    nginx = statistics.median(r for r, _, _ in servers["nginx"])
+    for server in ("new", "baseline", "nginx"):
+        if server not in servers:
+            continue
+        runs = servers[server]
+        rate = statistics.median(r for r, _, _ in runs)
+        ratio = "" if server == "nginx" else f"   ÷ nginx {rate / nginx:.2f}"
+        per_round = ", ".join(f"{r:,.0f}" for r, _, _ in runs)
+        print(f"  {server:9} {rate:>10,.0f} req/s  p50 {statistics.median(p for _, p, _ in runs):6.2f}"
+              f"  p99 {statistics.median(p for _, _, p in runs):7.2f} ms{ratio}   (rounds: {per_round})")
+PY

@@ -1,11 +1,13 @@
-// The server's framing against cpp-httplib itself: the bytes of pipelined requests go
-// through RequestFraming into cpp-httplib's request parser, as on a connection of
-// TolerantServer, and every request cpp-httplib hands to a handler must be the one
-// the framing saw at that place: same method, same body.
+// The server's framing against two parsers: the bytes of pipelined requests go through
+// RequestFraming into cpp-httplib's request parser (an independent, lenient reader), and
+// every request cpp-httplib hands to a handler must be the one the framing saw at that
+// place: same method, same body. The server's own RequestReader must likewise read only
+// requests the framing saw, in order.
 //
 // Input: the bytes a client sends on one connection.
 #include "FuzzCheck.h"
 #include "http/RequestFraming.h"
+#include "http/RequestReader.h"
 
 #include <httplib.h>
 
@@ -96,7 +98,7 @@ public:
         set_logger([this](const httplib::Request&, const httplib::Response& response) { status_ = response.status; });
     }
 
-    // As TolerantServer::process_and_close_socket does with one connection.
+    // As a connection loop over cpp-httplib would.
     void Serve(FramedStream& stream)
     {
         for (int left = 100; left > 0 && stream.HasBuffered(); --left) {
@@ -135,6 +137,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
         fuzz::Require(handled[i].method == framed[i].method, "the parser and the framing agree on the method");
         fuzz::Require(handled[i].body == framed[i].body, "the parser and the framing agree on the body");
+    }
+
+    // Every request the framing makes of the whole input, then what the server reads of it.
+    FramedStream whole(fuzz::AsText(data, size));
+    for (char buffer[4096]; whole.read(buffer, sizeof buffer) > 0;) {
+    }
+    const auto& seen = whole.Framed();
+    RequestReader reader;
+    reader.Receive(fuzz::AsText(data, size));
+    std::size_t read = 0;
+    for (auto outcome = reader.Next(); outcome == RequestReader::Outcome::Request; outcome = reader.Next(), ++read) {
+        const HttpRequest request = reader.Take();
+        fuzz::Require(read < seen.size(), "the reader reads no request the framing did not see");
+        fuzz::Require(request.method == seen[read].method, "the reader and the framing agree on the method");
     }
     return 0;
 }

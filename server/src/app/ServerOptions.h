@@ -19,7 +19,7 @@ struct ServerOptions {
     std::string dataFolder;     // holds lexora-dict.idx
     std::string releaseFolder;  // holds ver.txt, lexoradict.exe, lexoradict.exe.sig
     std::string database;       // usage reports: a SQLite file, or a postgresql:// URI
-    size_t threads = 64;
+    size_t threads = 0;                     // event-loop threads; 0: one per core
     ConnectionLimits connections;           // its unlimited peers are the trusted proxies
     size_t reportBuffer = 100000;           // reports waiting for the database, at most
     ReportLimits reportLimits;

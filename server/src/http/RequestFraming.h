@@ -1,17 +1,18 @@
 #pragma once
-// Where each request a client sends ends, decided before cpp-httplib parses it.
-// The bytes pass through unchanged except for three things: every "?" after the
-// first in a request line becomes "%3F" (see TolerantServer.h), "Range" headers
-// are dropped (every answer is whole), and a request whose end the parser could
-// see elsewhere is refused. The parser reads a body
-// by the first Content-Length and only for POST, PUT, PATCH, PRI and DELETE; a
-// request with Transfer-Encoding, two Content-Length headers, an unreadable
-// length, a body on any other method, or lines the parser might split
-// differently (bare LF, stray blanks in the request line, folded or nameless
-// headers) would let the next request start in the
-// wrong place (a body taken for a request, or a request taken for a body), so its
-// blank line is replaced by a header line too long for the parser: it answers
-// 400, and the connection closes.
+// Where each request a client sends ends, decided before the request is parsed
+// (RequestReader). The bytes pass through unchanged except for three things: every
+// "?" after the first in a request line becomes "%3F" (the desktop program's text
+// fetch appends "?&N" to addresses that already have a query:
+// cs/sendinfo.asp?a=start&hs=X&v=1.0.25?&4711), "Range" headers are dropped (every
+// answer is whole), and a request whose end a parser could see elsewhere is refused.
+// Bodies are read by the first Content-Length and only for POST, PUT, PATCH, PRI and
+// DELETE (as cpp-httplib's parser reads them too; tests/fuzz/ServerFramingFuzzer holds
+// the two to agreement); a request with Transfer-Encoding, two Content-Length headers,
+// an unreadable length, a body on any other method, or lines parsers might split
+// differently (bare LF, stray blanks in the request line, folded or nameless headers)
+// would let the next request start in the wrong place (a body taken for a request, or
+// a request taken for a body), so its blank line is replaced by a header line too long
+// for any parser: it answers 400, and the connection closes.
 
 #include <cstddef>
 #include <optional>

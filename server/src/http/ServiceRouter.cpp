@@ -49,34 +49,47 @@ ServiceRouter::ServiceRouter(const DictionaryIndex& dictionary, ReportIntake& re
 
 Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddress) const
 {
+    return *Route(target, clientAddress, false);
+}
+
+std::optional<Reply> ServiceRouter::HandleQuickly(std::string_view target, std::string_view clientAddress) const
+{
+    return Route(target, clientAddress, true);
+}
+
+std::optional<Reply> ServiceRouter::Route(std::string_view target, std::string_view clientAddress, bool quickly) const
+{
     const std::optional<RequestTarget> request = ParseTarget(target);
     if (!request) {
         return Error(400, "请求地址格式不正确");
     }
     const std::string& path = request->path;
     if (path == "/") {
-        return {200, std::string(kHtml), pages_.HomePage()};
+        return Reply{200, std::string(kHtml), pages_.HomePage()};
     }
     if (path == "/cs/search.asp") {
-        return Search(request->Parameter("w"));
+        return Search(request->Parameter("w"), quickly);
     }
     if (path == "/cs/audio.asp") {
+        if (quickly) {
+            return std::nullopt;
+        }
         return Audio(request->Parameter("w"), request->Parameter("v"));
     }
     if (path == "/cs/sendinfo.asp") {
         return RecordReport(request->Parameter("a"), request->Parameter("hs"), request->Parameter("v"), clientAddress);
     }
     if (path == "/cs/status") {
-        return {200, "text/plain; charset=utf-8", reports_.StatusText()};
+        return Reply{200, "text/plain; charset=utf-8", reports_.StatusText()};
     }
     if (path == "/cs/main.asp") {
-        return {200, std::string(kHtml), pages_.MainPage()};
+        return Reply{200, std::string(kHtml), pages_.MainPage()};
     }
     if (path == "/cs/ad.asp") {
-        return {200, std::string(kHtml), pages_.AdvertPage()};
+        return Reply{200, std::string(kHtml), pages_.AdvertPage()};
     }
     if (path == "/cs/adtxt.txt") {
-        return {200, "text/plain; charset=GBK", advertText_};
+        return Reply{200, "text/plain; charset=GBK", advertText_};
     }
     if (path == "/cs/ver.txt") {
         return VersionText();
@@ -96,7 +109,7 @@ Reply ServiceRouter::Handle(std::string_view target, std::string_view clientAddr
     return Error(404, "没有这个页面");
 }
 
-Reply ServiceRouter::Search(std::string_view word) const
+std::optional<Reply> ServiceRouter::Search(std::string_view word, bool quickly) const
 {
     if (!IsPrintable(word, kMaxWordBytes)) {
         return Error(400, "查询的单词太长或含有控制字符");
@@ -104,15 +117,20 @@ Reply ServiceRouter::Search(std::string_view word) const
     if (ContainsHan(word)) {
         const std::optional<ChineseAnswer> answer = chinese_.Look(word);
         if (!answer) {
-            return {200, std::string(kHtml), pages_.NotFoundPage(word)};
+            return Reply{200, std::string(kHtml), pages_.NotFoundPage(word)};
         }
-        return {200, std::string(kHtml), pages_.ChineseResultPage(*answer, lookup_)};
+        return Reply{200, std::string(kHtml), pages_.ChineseResultPage(*answer, lookup_)};
     }
     const std::optional<LookupResult> result = lookup_.Look(word);
     if (!result) {
-        return {200, std::string(kHtml), pages_.NotFoundPage(word, suggester_.Suggest(word))};
+        const std::optional<std::vector<std::string>> suggestions =
+            quickly ? suggester_.SuggestQuickly(word) : suggester_.Suggest(word);
+        if (!suggestions) {
+            return std::nullopt;
+        }
+        return Reply{200, std::string(kHtml), pages_.NotFoundPage(word, *suggestions)};
     }
-    return {200, std::string(kHtml), pages_.ResultPage(*result, pronouncer_.Symbols(result->searched))};
+    return Reply{200, std::string(kHtml), pages_.ResultPage(*result, pronouncer_.Symbols(result->searched))};
 }
 
 // The searched form of a known word, spoken; unknown words have no audio.

@@ -43,6 +43,11 @@ public:
     static constexpr const char* kHunspellFolder = "/usr/share/hunspell";
 
     Reply Handle(std::string_view target, std::string_view clientAddress) const;
+    // As Handle, but nothing where the answer may take milliseconds: speech synthesis, or
+    // spelling suggestions not yet cached for a word the index does not know (Hunspell, one
+    // request at a time per dictionary). The server then calls Handle beside its event loops, which must
+    // not wait.
+    std::optional<Reply> HandleQuickly(std::string_view target, std::string_view clientAddress) const;
     // The address a request came from: the peer's, or a trusted load balancer's X-Real-IP.
     std::string ClientAddress(std::string_view peer, std::string_view realIp) const
     {
@@ -50,7 +55,8 @@ public:
     }
 
 private:
-    Reply Search(std::string_view word) const;
+    std::optional<Reply> Route(std::string_view target, std::string_view clientAddress, bool quickly) const;
+    std::optional<Reply> Search(std::string_view word, bool quickly) const;
     Reply Audio(std::string_view word, std::string_view voice) const;
     Reply RecordReport(std::string_view event, std::string_view identity, std::string_view version,
                        std::string_view clientAddress) const;

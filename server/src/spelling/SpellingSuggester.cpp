@@ -167,6 +167,15 @@ std::vector<std::string> SpellingSuggester::Suggest(std::string_view word) const
     return suggestions;
 }
 
+std::optional<std::vector<std::string>> SpellingSuggester::SuggestQuickly(std::string_view word) const
+{
+    const std::string normal = WordLookup::Normalise(word);
+    if (!IsSpellable(normal)) {
+        return std::vector<std::string>();
+    }
+    return cache_.Find(normal);
+}
+
 std::vector<std::string> SpellingSuggester::Compute(const std::string& word, bool& complete) const
 {
     std::map<std::string, double> candidates;  // word → Hunspell's vote, by its place in each list

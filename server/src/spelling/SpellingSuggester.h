@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // Up to kShown words, best first; none for text that is not one word of 2 to
     // kMaxLetters letters ("'" and "-" allowed).
     std::vector<std::string> Suggest(std::string_view word) const;
+    // As Suggest when the answer is at hand (cached, or none for text that is not one
+    // word); nothing when it would have to be computed.
+    std::optional<std::vector<std::string>> SuggestQuickly(std::string_view word) const;
 
     // The distance ranking uses: edits cost 1, learners' slips less.
     static double Distance(std::string_view typed, std::string_view candidate);
