@@ -87,6 +87,22 @@ TEST(LookupChannelContract, AFloodOfSendsArrivesWholeAcrossReceives)
     EXPECT_EQ(got, sent);
 }
 
+// An instance whose teardown is still under way has let its name go with its lock:
+// the next start listens, and the look-ups sent from then on reach that one.
+TEST(LookupChannelContract, ANewInstanceListensWhileTheOldOneEnds)
+{
+    const auto channels = MakeLookupChannels(UniqueName());
+    const auto ending = channels->Open();
+    ASSERT_TRUE(ending->Listen());
+    ending->StopListening();
+    const auto next = channels->Open();
+    ASSERT_TRUE(next->Listen());
+    EXPECT_TRUE(channels->Open()->Send("water"));
+    EXPECT_EQ(ReceiveAll(*next, 1), std::vector<std::string>{"water"});
+    EXPECT_TRUE(ending->Receive().empty());
+    EXPECT_NE(ending->Ready(), kNoReadyHandle);
+}
+
 TEST(LookupChannelContract, ASendWithNobodyListeningFails)
 {
     const auto channels = MakeLookupChannels(UniqueName());

@@ -57,6 +57,10 @@ public:
     virtual bool Listen() = 0;
     // Ready while messages wait; kNoReadyHandle before Listen.
     virtual ReadyHandle Ready() const = 0;
+    // The running instance lets its name go at the end, together with the
+    // single-instance lock, so that a start during the rest of its teardown can
+    // listen. What arrived stays for Receive; Ready stays valid until destruction.
+    virtual void StopListening() = 0;
 };
 
 }  // namespace lexora

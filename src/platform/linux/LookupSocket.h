@@ -28,6 +28,9 @@ public:
     // replacing what a former instance left. Messages sent from then on wait in the
     // socket until Receive. False when the socket cannot be made (no hand-off).
     bool Listen() override;
+    // Nothing to do: a later start unlinks the name and binds its own socket, and the
+    // descriptor stays open for whoever still watches it.
+    void StopListening() override {}
     // Readable when messages wait; -1 before Listen.
     int Descriptor() const { return listener_; }
     ReadyHandle Ready() const override { return listener_ < 0 ? kNoReadyHandle : listener_; }

@@ -110,16 +110,21 @@ NamedPipeLookupChannel::NamedPipeLookupChannel(std::wstring pipeName) : name_(st
 
 NamedPipeLookupChannel::~NamedPipeLookupChannel()
 {
+    StopListening();
+    for (HANDLE event : {ready_, stop_}) {
+        if (event != nullptr) {
+            CloseHandle(event);
+        }
+    }
+}
+
+void NamedPipeLookupChannel::StopListening()
+{
     if (stop_ != nullptr) {
         SetEvent(stop_);
     }
     if (server_.joinable()) {
         server_.join();
-    }
-    for (HANDLE event : {ready_, stop_}) {
-        if (event != nullptr) {
-            CloseHandle(event);
-        }
     }
 }
 

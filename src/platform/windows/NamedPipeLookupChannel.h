@@ -31,6 +31,9 @@ public:
     // Makes the pipe (the first instance of its name: a pipe someone else made
     // first is refused) and starts serving it.
     bool Listen() override;
+    // Ends the serving thread and closes the pipe, so that its name is free for the
+    // next instance; the events stay until destruction.
+    void StopListening() override;
     ReadyHandle Ready() const override;
 
     // Waits up to about two seconds for an instance that has not made its pipe yet,

@@ -354,6 +354,9 @@ void Program::CloseMainWindow()
     if (backends_.abandonRequests) {
         backends_.abandonRequests();
     }
+    if (options_.lookupChannel != nullptr) {
+        options_.lookupChannel->StopListening();
+    }
     instance_.Release();
     if (options_.exitDeadline != nullptr) {
         options_.exitDeadline->WindowsClosed();
