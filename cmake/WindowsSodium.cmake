@@ -1,7 +1,28 @@
-# libsodium for the Windows build, the same release as the Linux build's library:
-# Debian's source package (scripts/sodium-source.sh) configured for mingw-w64 as a
-# static library with the minimal API (signatures, hashes, helpers), made once per
-# build folder and kept there. Target: lexora_sodium.
+# libsodium for the Windows build. Target: lexora_sodium.
+#
+# Built on Windows (MSVC): libsodium as installed there, found under SODIUM_ROOT (the
+# folder of libsodium's own MSVC release, with include/ and x64/Release/<toolset>/static/,
+# or a vcpkg x64-windows-static tree); a static library, so SODIUM_STATIC.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(SODIUM_ROOT "" CACHE PATH "libsodium's folder (include/ and its static library)")
+  find_path(LEXORA_SODIUM_INCLUDE_DIR sodium.h HINTS ${SODIUM_ROOT}/include ${SODIUM_ROOT}/src/libsodium/include)
+  find_library(LEXORA_SODIUM_LIBRARY NAMES libsodium sodium HINTS ${SODIUM_ROOT}/lib
+    ${SODIUM_ROOT}/x64/Release/v143/static ${SODIUM_ROOT}/x64/Release/v142/static)
+  if(NOT LEXORA_SODIUM_INCLUDE_DIR OR NOT LEXORA_SODIUM_LIBRARY)
+    message(FATAL_ERROR "libsodium not found: set SODIUM_ROOT to its folder (its static MSVC build)")
+  endif()
+  add_library(lexora_sodium STATIC IMPORTED GLOBAL)
+  set_target_properties(lexora_sodium PROPERTIES
+    IMPORTED_LOCATION ${LEXORA_SODIUM_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${LEXORA_SODIUM_INCLUDE_DIR}
+    INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
+  return()
+endif()
+
+# Cross-built with mingw-w64: the same release as the Linux build's library, Debian's
+# source package (scripts/sodium-source.sh) configured for mingw-w64 as a static
+# library with the minimal API (signatures, hashes, helpers), made once per build
+# folder and kept there.
 enable_language(C)
 include(ExternalProject)
 ExternalProject_Add(libsodium_mingw
